@@ -1,0 +1,395 @@
+#include <array>
+
+#include "platform/geometry.h"
+#include "platform/hotkeys.h"
+#include "platform/runtime.h"
+#include "platform/win32/gdi_handles.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+namespace {
+
+using win32::OwnedFont;
+using win32::OwnedIcon;
+
+constexpr wchar_t kWindowClass[] = L"VantropeForm";
+constexpr wchar_t kLabelClass[] = L"VantropeLabel";
+constexpr wchar_t kTimerClass[] = L"VantropeTimer";
+constexpr UINT_PTR kTimerId = 1000;
+constexpr std::size_t kMaxUnits = 16;
+
+struct UnitState {
+  HWND hwnd = nullptr;
+  std::wstring text;  // labels: decoded once, painted often
+  OwnedFont ownFont;  // labels with a face of their own
+  HFONT font = nullptr;
+};
+
+struct Runtime {
+  HINSTANCE instance = nullptr;
+  const Form* form = nullptr;
+  std::array<UnitState, kMaxUnits> units{};
+  OwnedIcon bigIcon, smallIcon;
+  HFONT windowFont = nullptr;
+  void (*exitRoutine)() = nullptr;
+  bool eventsEnabled = false;
+  bool loopEntered = false;
+  int exitCode = 0;
+};
+constinit Runtime rt;
+
+HWND MainWindow() { return rt.units[0].hwnd; }
+
+UnitId UnitOf(HWND hwnd) {
+  return hwnd ? static_cast<UnitId>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : -1;
+}
+
+bool IsFormWindow(HWND hwnd) {
+  const UnitId unit = UnitOf(hwnd);
+  return rt.form && unit >= 0 && static_cast<std::size_t>(unit) < rt.form->units.size() &&
+         rt.units[unit].hwnd == hwnd;
+}
+
+EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
+  if (!rt.eventsEnabled || !rt.form) return std::nullopt;
+  for (const Binding& b : rt.form->bindings) {
+    if (b.unit == unit && b.event == event) return b.handler(args);
+  }
+  return std::nullopt;
+}
+
+bool Refused(EventResult r) { return r && *r == 0; }
+
+std::int32_t ModifierState() {
+  std::int32_t state = 0;
+  if (GetKeyState(VK_CONTROL) < 0) state += kModifierCtrl;
+  if (GetKeyState(VK_SHIFT) < 0) state += kModifierShift;
+  if (GetKeyState(VK_MENU) < 0) state += kModifierAlt;
+  return state;
+}
+
+UINT DrawFlags(TextLayout layout) {
+  // DT_VCENTER without DT_SINGLELINE does nothing, so wrapped text starts at the top.
+  return layout == TextLayout::WrappedFromTop ? DT_NOCLIP | DT_WORDBREAK | DT_VCENTER
+                                              : DT_NOCLIP | DT_SINGLELINE | DT_VCENTER;
+}
+
+void PaintLabel(HDC dc, HWND hwnd, UnitId unit, const RECT& dirty) {
+  const UnitDef& def = rt.form->units[unit];
+  const UnitState& state = rt.units[unit];
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (!win32::PaintGradient(dc, client.right, client.bottom, dirty.top, dirty.bottom,
+                            rt.form->gradient)) {
+    FillRect(dc, &dirty, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  win32::SelectScope font(dc, state.font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, state.text.c_str(), static_cast<int>(state.text.size()), &client,
+            DrawFlags(def.layout));
+}
+
+void ForgetUnit(UnitId unit) {
+  UnitState& state = rt.units[unit];
+  state.hwnd = nullptr;
+  state.font = nullptr;
+  state.ownFont.reset();
+  state.text.clear();
+}
+
+LRESULT CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const UnitId unit = UnitOf(hwnd);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills it; erasing first would only flicker
+    case WM_PAINT: {
+      win32::PaintScope paint(hwnd);
+      FillRect(paint.dc(), &paint.dirty(), GetSysColorBrush(COLOR_BTNFACE));
+      return 0;
+    }
+    case WM_SETFONT:
+      rt.windowFont = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(rt.windowFont);
+    case WM_CLOSE:
+      if (!Refused(Raise(unit, Event::CloseQuery))) DestroyWindow(hwnd);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return Refused(Raise(unit, Event::CloseQuery)) ? FALSE : TRUE;
+    case WM_NCDESTROY:
+      if (IsFormWindow(hwnd)) {
+        ForgetUnit(unit);
+        rt.bigIcon.reset();
+        rt.smallIcon.reset();
+        // The last window of the program is gone: end the loop, if it is running.
+        if (rt.loopEntered) PostQuitMessage(0);
+      }
+      break;
+  }
+  return CommonMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const UnitId unit = UnitOf(hwnd);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (IsFormWindow(hwnd)) {
+        win32::PaintScope paint(hwnd);
+        PaintLabel(paint.dc(), hwnd, unit, paint.dirty());
+        return 0;
+      }
+      break;
+    case WM_PRINTCLIENT:  // lets a label be rendered into any DC, e.g. a bitmap
+      if (IsFormWindow(hwnd)) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        PaintLabel(reinterpret_cast<HDC>(wParam), hwnd, unit, client);
+        return 0;
+      }
+      break;
+    case kHotkeyFeedbackMessage: {
+      EventArgs args{{static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam), 0}};
+      return Raise(unit, Event::Feedback, args).value_or(0);
+    }
+    case WM_NCDESTROY:
+      if (IsFormWindow(hwnd)) ForgetUnit(unit);
+      break;
+  }
+  return CommonMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const UnitId unit = UnitOf(hwnd);
+  if (message == WM_TIMER && wParam == kTimerId) {
+    Raise(unit, Event::Periodic);
+    return 0;
+  }
+  if (message == WM_NCDESTROY && IsFormWindow(hwnd)) ForgetUnit(unit);
+  return CommonMessage(hwnd, message, wParam, lParam);
+}
+
+void RegisterClass(const wchar_t* name, UINT style, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = rt.instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+// Dispatches what is already queued while events are off, so nothing reaches a handler.
+void DispatchWaiting() {
+  MSG msg;
+  bool quit = false;
+  int quitCode = 0;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit = true;
+      quitCode = static_cast<int>(msg.wParam);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (quit) PostQuitMessage(quitCode);  // not ours to swallow
+}
+
+HICON LoadFormIcon(const char* resource, int size) {
+  if (!resource) return nullptr;
+  std::wstring name(resource, resource + std::char_traits<char>::length(resource));
+  return static_cast<HICON>(LoadImageW(rt.instance, name.c_str(), IMAGE_ICON, size, size, 0));
+}
+
+void SetWindowIcons(HWND hwnd, const WindowSettings& settings) {
+  rt.bigIcon = OwnedIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXICON)));
+  rt.smallIcon = OwnedIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXSMICON)));
+  // Without an icon of its own the window takes the system's application icon.
+  const HICON fallback = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  const HICON big = rt.bigIcon ? rt.bigIcon.get() : fallback;
+  const HICON small = rt.smallIcon ? rt.smallIcon.get() : big;
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+HWND CreateMainWindow(const UnitDef& def) {
+  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const int x = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), def.width);
+  const int y = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), def.height);
+  const std::wstring caption = win32::DecodeFormText(def.text);
+  HWND hwnd = CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, def.width,
+                              def.height, nullptr, nullptr, rt.instance, nullptr);
+  if (!hwnd) return nullptr;
+  rt.units[0].hwnd = hwnd;
+  RECT outer;
+  GetWindowRect(hwnd, &outer);
+  if (outer.right - outer.left != def.width || outer.bottom - outer.top != def.height) {
+    SetWindowPos(hwnd, nullptr, 0, 0, def.width, def.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return hwnd;
+}
+
+HFONT MakeLabelFont(UnitState& state, const FontSpec& spec) {
+  const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (spec.face.empty()) return stock;
+  LOGFONTW lf{};
+  lf.lfHeight = spec.height;
+  lf.lfWeight = spec.weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = PROOF_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH;
+  const std::wstring face = win32::DecodeFormText(spec.face);
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  state.ownFont = OwnedFont(CreateFontIndirectW(&lf));
+  return state.ownFont ? state.ownFont.get() : stock;
+}
+
+bool CreateChild(HWND parent, UnitId unit, const UnitDef& def) {
+  UnitState& state = rt.units[unit];
+  const wchar_t* cls = def.kind == UnitKind::Timer ? kTimerClass : kLabelClass;
+  if (def.kind == UnitKind::Label) state.text = win32::DecodeFormText(def.text);
+  state.hwnd = CreateWindowExW(0, cls, state.text.c_str(), WS_CHILD | WS_CLIPSIBLINGS, def.left,
+                               def.top, def.width, def.height, parent, nullptr, rt.instance,
+                               reinterpret_cast<void*>(static_cast<LONG_PTR>(unit)));
+  if (!state.hwnd) return false;
+  if (def.kind == UnitKind::Label) state.font = MakeLabelFont(state, def.font);
+  if (def.kind == UnitKind::Timer && def.timerPeriodMs > 0) {
+    SetTimer(state.hwnd, kTimerId, static_cast<UINT>(def.timerPeriodMs), nullptr);
+  }
+  return true;
+}
+
+bool BuildWindow(const Form& form) {
+  if (form.units.empty() || form.units.size() > kMaxUnits) return false;
+  HWND window = CreateMainWindow(form.units[0]);
+  if (!window) return false;
+  SetWindowIcons(window, form.window);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+
+  for (UnitId unit = 1; unit < static_cast<UnitId>(form.units.size()); ++unit) {
+    if (!CreateChild(window, unit, form.units[unit])) return false;
+  }
+  // Form order is stacking order: the first unit on top, each later one just below the last.
+  HWND above = HWND_TOP;
+  for (UnitId unit = 1; unit < static_cast<UnitId>(form.units.size()); ++unit) {
+    SetWindowPos(rt.units[unit].hwnd, above, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    above = rt.units[unit].hwnd;
+  }
+  for (UnitId unit = 1; unit < static_cast<UnitId>(form.units.size()); ++unit) {
+    if (form.units[unit].kind == UnitKind::Label && form.units[unit].visible) {
+      ShowWindow(rt.units[unit].hwnd, SW_SHOWNA);
+    }
+  }
+  return true;
+}
+
+[[noreturn]] void FailStartup() {
+  if (MainWindow()) DestroyWindow(MainWindow());
+  MessageBoxW(nullptr, L"The start-up window could not be loaded.", L"Start-up failed",
+              MB_OK | MB_ICONERROR);
+  ExitProcess(static_cast<UINT>(-1));
+}
+
+// The loop's look at a message before dispatch; true when it has been dealt with.
+bool Preview(const MSG& msg) {
+  if (msg.message == WM_LBUTTONDBLCLK && IsFormWindow(msg.hwnd)) {
+    EventArgs args{{static_cast<std::int32_t>(LOWORD(msg.lParam)),
+                    static_cast<std::int32_t>(HIWORD(msg.lParam)), ModifierState()}};
+    return Refused(Raise(UnitOf(msg.hwnd), Event::DoubleClick, args));
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && rt.form &&
+      rt.form->window.escCloses && MainWindow() &&
+      (msg.hwnd == MainWindow() || IsChild(MainWindow(), msg.hwnd)) && ModifierState() == 0) {
+    SendMessageW(MainWindow(), WM_CLOSE, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void InitRuntime() {
+  rt.instance = GetModuleHandleW(nullptr);
+  RegisterClass(kWindowClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, &WindowProc);
+  RegisterClass(kLabelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, &LabelProc);
+  RegisterClass(kTimerClass, CS_DBLCLKS, &TimerProc);
+}
+
+void SetExitRoutine(void (*routine)()) { rt.exitRoutine = routine; }
+
+void LoadStartupWindow(const Form& form) {
+  rt.form = &form;
+  rt.loopEntered = false;
+  rt.eventsEnabled = false;
+  DispatchWaiting();
+  if (!BuildWindow(form)) FailStartup();
+  DispatchWaiting();
+  rt.eventsEnabled = true;
+
+  Raise(0, Event::Created);
+  if (IsWindow(MainWindow())) {
+    Raise(0, Event::PositionChanged);
+    Raise(0, Event::SizeChanged);
+  }
+  if (IsWindow(MainWindow())) ShowWindow(MainWindow(), SW_SHOW);
+}
+
+void RunMessageLoop() {
+  if (!IsWindow(MainWindow())) return;
+  rt.loopEntered = true;
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return;
+    if (Preview(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  rt.exitCode = static_cast<int>(msg.wParam);
+}
+
+int FinishRuntime() {
+  rt.eventsEnabled = false;
+  rt.form = nullptr;
+  if (auto routine = rt.exitRoutine) {
+    rt.exitRoutine = nullptr;
+    routine();
+  }
+  UnregisterClassW(kWindowClass, rt.instance);
+  UnregisterClassW(kLabelClass, rt.instance);
+  UnregisterClassW(kTimerClass, rt.instance);
+  return rt.exitCode;
+}
+
+NativeHandle UnitHandle(const Form& form, UnitId unit) {
+  if (&form != rt.form || unit < 0 || static_cast<std::size_t>(unit) >= form.units.size()) {
+    return 0;
+  }
+  return reinterpret_cast<NativeHandle>(rt.units[unit].hwnd);
+}
+
+void SetVisible(const Form& form, UnitId unit, bool visible) {
+  if (const NativeHandle h = UnitHandle(form, unit)) {
+    ShowWindow(win32::ToHwnd(h), visible ? SW_SHOW : SW_HIDE);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the trainer and runs it under Wine.
+# With DISPLAY set it runs on that display until it is closed. Without one it shows what the
+# trainer does: on a private virtual display it presses every hotkey into a target window,
+# prints what arrived, saves a screenshot, closes the trainer with Esc and prints its exit code.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$VT_ROOT"
+vt_install_deps
+
+VT_WINE_BITS=$(vt_wine_bits)
+preset=win$VT_WINE_BITS
+cmake --preset win32 >/dev/null && cmake --build --preset win32 >/dev/null
+[ "$preset" = win32 ] || { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" >/dev/null; }
+build=$VT_ROOT/build/$preset
+trainer=$build/vantrope-trainer.exe
+[ "$preset" = win32 ] || vt_log "this kernel runs only 64-bit code: running the 64-bit build of the same sources"
+
+if [ -n "${DISPLAY:-}" ]; then
+  vt_wine_up "$build/wineprefix"
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  LC_ALL=${LC_ALL:-zh_CN.UTF-8} vt_wine "$trainer"
+  exit $?
+fi
+
+trap vt_wine_down EXIT
+vt_start_xvfb
+vt_wine_up "$build/demo-prefix"
+# A Wine virtual desktop: Wine draws the caption and frame itself, as a desktop would.
+vt_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+vt_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
+export LC_ALL=zh_CN.UTF-8  # Wine then finds a CJK font for the key list
+probe() { vt_wine "$build/tests/e2e_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+wait_for() {
+  local i
+  for i in $(seq 150); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+has_trainer() { probe window | grep -q '^visible 1'; }
+has_target() { probe text >/dev/null; }
+
+vt_wine "$trainer" </dev/null >/dev/null 2>&1 &
+trainer_pid=$!
+wait_for has_trainer || { vt_log "the trainer did not show its window"; exit 1; }
+vt_wine "$build/tests/e2e_target.exe" </dev/null >/dev/null 2>&1 &
+wait_for has_target || { vt_log "the target window did not appear"; exit 1; }
+sleep 1
+xdotool mousemove 150 120 click 1  # into the target's edit control (top-left of the desktop)
+
+typed_settles() {
+  local a b
+  a=$(probe text)
+  sleep 0.4
+  b=$(probe text)
+  [ -n "$b" ] && [ "$a" = "$b" ]
+}
+printf '\nkey  typed into the focused window\n'
+for key in 1 2 3 4 5 6 7 8 9; do
+  probe clear
+  xdotool key "$key"
+  wait_for typed_settles || true
+  printf '%-4s %s\n' "$key" "$(probe text)"
+done
+
+mkdir -p "$VT_ROOT/build/demo"
+shot=$VT_ROOT/build/demo/screenshot.png
+import -display "$DISPLAY" -window root "$shot"
+# The trainer's window with a margin; its outer rectangle sits centred on the 1024x768 screen.
+convert "$shot" -crop 420x224+302+272 +repage "$VT_ROOT/build/demo/trainer.png"
+printf '\nscreenshot: %s\n' "$VT_ROOT/build/demo/trainer.png"
+
+# Esc in the trainer's window closes it.
+xdotool mousemove 500 460 click 1
+xdotool key Escape
+for i in $(seq 100); do kill -0 "$trainer_pid" 2>/dev/null || break; sleep 0.1; done
+code=0
+wait "$trainer_pid" || code=$?
+printf 'trainer closed with Esc; exit code %s\n' "$code"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every test: the portable code natively (plain, then under AddressSanitizer and UBSan),
+# then the Windows build's runtime and end-to-end tests under Wine in a private Xvfb.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$VT_ROOT"
+vt_install_deps || exit 1
+
+failed=()
+step() {
+  local name=$1
+  shift
+  "$@" || failed+=("$name")
+}
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
+
+for preset in native native-asan; do
+  step "$preset build" build $preset && step "$preset tests" ctest --preset $preset
+done
+
+# The product is the 32-bit build. Where this kernel runs only 64-bit code, the same sources
+# built for 64-bit Windows are what runs under Wine.
+VT_WINE_BITS=$(vt_wine_bits)
+export VT_WINE_BITS
+step "win32 build" build win32
+wine_preset=win$VT_WINE_BITS
+[ "$wine_preset" = win32 ] || step "$wine_preset build" build "$wine_preset"
+
+trap vt_wine_down EXIT
+if vt_start_xvfb && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix"; then
+  # A resident Wine program keeps Wine's desktop process from starting and stopping per test.
+  vt_wine "build/$wine_preset/tests/e2e_probe.exe" idle </dev/null >/dev/null 2>&1 &
+  [ "$wine_preset" = win32 ] || step "win32 product" ctest --preset win32 -L product
+  step "$wine_preset tests" ctest --preset "$wine_preset"
+else
+  failed+=("virtual display or Wine prefix")
+fi
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "all test suites passed"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# What the executable is, read from its bytes: PE32 for i386 (or PE32+ for the 64-bit test
+# build), the GUI subsystem, and nothing imported but the system's own DLLs.
+set -eu
+exe=$1 bits=$2
+case $bits in
+  32) objdump=i686-w64-mingw32-objdump magic='(PE32)' ;;
+  64) objdump=x86_64-w64-mingw32-objdump magic='(PE32+)' ;;
+esac
+headers=$($objdump -p "$exe")
+fail=0
+check() { grep -qF -- "$2" <<<"$headers" || { echo "FAIL: $1"; fail=1; }; }
+check "image type $magic" "Magic"$'\t\t\t'"$([ "$bits" = 32 ] && echo 010b || echo 020b)	$magic"
+check "GUI subsystem" "(Windows GUI)"
+[ "$bits" != 32 ] || check "i386 machine" "file format pei-i386"
+dlls=$(sed -n 's/.*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
+echo "imports: $(echo $dlls)"
+for dll in $dlls; do
+  case $dll in
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | ole32.dll | shell32.dll | comctl32.dll) ;;
+    *) echo "FAIL: imports $dll, which is not a Windows system DLL"; fail=1 ;;
+  esac
+done
+[ "$(echo "$dlls" | grep -c .)" -gt 0 ] || { echo "FAIL: no imports found"; fail=1; }
+echo "size: $(stat -c %s "$exe") bytes"
+exit $fail

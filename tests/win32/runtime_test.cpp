@@ -1,0 +1,489 @@
+// The runtime against the real user32 and gdi32: the window it builds from the trainer's form,
+// when it raises events, its message loop, and how the process ends.
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/trainer_window.h"
+#include "platform/gradient.h"
+#include "platform/hotkeys.h"
+#include "platform/runtime.h"
+#include "tests/win32/test_forms.h"
+
+namespace {
+
+using testforms::recorder;
+
+HWND Unit(const platform::Form& form, platform::UnitId unit) {
+  return reinterpret_cast<HWND>(platform::UnitHandle(form, unit));
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[512] = {};
+  GetWindowTextW(hwnd, buffer, 512);
+  return buffer;
+}
+
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+  }
+}
+
+// Key state as GetKeyState will read it on this thread.
+void HoldKeys(std::initializer_list<int> keys) {
+  BYTE state[256] = {};
+  for (int k : keys) state[k] = 0x80;
+  SetKeyboardState(state);
+}
+
+class Runtime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testforms::ResetRecorder();
+    HoldKeys({});
+    platform::InitRuntime();
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    DrainQueue();
+    platform::FinishRuntime();
+    HoldKeys({});
+  }
+  const platform::Form& Load(const platform::Form& form = testforms::RecordingForm()) {
+    platform::LoadStartupWindow(form);
+    window_ = Unit(form, app::TrainerWindow);
+    return form;
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
+  Load();
+  RECT outer;
+  GetWindowRect(window_, &outer);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 380) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 184) / 2);
+  EXPECT_EQ(outer.right - outer.left, 380);
+  EXPECT_EQ(outer.bottom - outer.top, 184);
+
+  const LONG style = GetWindowLongW(window_, GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_CLIPCHILDREN);
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD));
+  EXPECT_EQ(GetWindowLongW(window_, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+  EXPECT_EQ(GetClassLongW(window_, GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+  EXPECT_EQ(GetWindow(window_, GW_OWNER), nullptr);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindowUnicode(window_));
+
+  EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)),
+            GetStockObject(DEFAULT_GUI_FONT));
+}
+
+TEST_F(Runtime, UnitsSitAtTheirPlacesStackedInFormOrder) {
+  const auto& form = Load();
+  struct Expected {
+    platform::UnitId unit;
+    RECT place;
+    bool visible;
+  };
+  const Expected expected[] = {
+      {app::标签3, {216, 0, 376, 152}, true}, {app::标签2, {120, 0, 248, 152}, true},
+      {app::标签1, {0, 1, 376, 152}, true},   {app::时钟2, {152, 176, 208, 208}, false},
+      {app::时钟1, {56, 160, 112, 200}, false},
+  };
+  HWND child = GetWindow(window_, GW_CHILD);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string(form.units[e.unit].name));
+    HWND hwnd = Unit(form, e.unit);
+    EXPECT_EQ(child, hwnd);  // z-order, top to bottom
+    child = GetWindow(child, GW_HWNDNEXT);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(EqualRect(&r, &e.place))
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, e.visible);
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE;
+    EXPECT_EQ(style, WS_CHILD | WS_CLIPSIBLINGS);
+    EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE), 0);
+  }
+  EXPECT_EQ(child, nullptr);
+  EXPECT_EQ(GetClassLongW(Unit(form, app::标签1), GCL_STYLE),
+            static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+  EXPECT_EQ(GetClassLongW(Unit(form, app::时钟1), GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS));
+  // Period 0: no timer was started, so there is none to kill.
+  EXPECT_FALSE(KillTimer(Unit(form, app::时钟1), 1000));
+}
+
+TEST_F(Runtime, TextsReadBackExactlyThroughTheWideFunctions) {
+  const auto& form = Load();
+  EXPECT_EQ(TextOf(window_), L"Vantrope修改器V1.0  By：Ketterly");
+  EXPECT_EQ(TextOf(Unit(form, app::标签2)), L"制作人：By:Ketterly");
+  EXPECT_EQ(TextOf(Unit(form, app::标签3)), L"开户功能是按F1 F2 不是1 2");
+  EXPECT_EQ(TextOf(Unit(form, app::标签1)),
+            L"1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n"
+            L"5得到一辆坦克   \r\n6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n"
+            L"9变成黑手党成员");
+}
+
+TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheWindowStillHidden) {
+  Load();
+  EXPECT_EQ(recorder().created, 1);
+  EXPECT_TRUE(recorder().createdSawUnits);
+  EXPECT_TRUE(recorder().createdSawLabelsShown);
+  EXPECT_TRUE(recorder().createdSawWindowHidden);
+  EXPECT_TRUE(IsWindowVisible(window_));
+}
+
+TEST_F(Runtime, AWindowClosedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
+  recorder().closeOnCreated = true;
+  Load();
+  EXPECT_FALSE(IsWindow(window_));
+  platform::RunMessageLoop();  // returns at once: no window is alive
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+// A hook that fires a label's feedback message while the window is still being built.
+HHOOK loadingHook = nullptr;
+LRESULT CALLBACK SendFeedbackWhileLoading(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && msg->message == WM_SHOWWINDOW) {
+    wchar_t cls[32] = {};
+    GetClassNameW(msg->hwnd, cls, 32);
+    if (std::wstring(cls) == L"VantropeLabel") {
+      SendMessageW(msg->hwnd, platform::kHotkeyFeedbackMessage, 5, 6);
+      PostMessageW(msg->hwnd, platform::kHotkeyFeedbackMessage, 7, 8);
+    }
+  }
+  return CallNextHookEx(loadingHook, code, wParam, lParam);
+}
+
+TEST_F(Runtime, EventsRaisedWhileLoadingAreDroppedNotQueued) {
+  loadingHook = SetWindowsHookExW(WH_CALLWNDPROC, SendFeedbackWhileLoading, nullptr,
+                                  GetCurrentThreadId());
+  ASSERT_NE(loadingHook, nullptr);
+  const auto& form = Load();
+  UnhookWindowsHookEx(loadingHook);
+  EXPECT_TRUE(recorder().feedback.empty());
+  DrainQueue();  // a posted one was dispatched during loading, not kept for later
+  EXPECT_TRUE(recorder().feedback.empty());
+
+  recorder().feedbackResult = 77;
+  EXPECT_EQ(SendMessageW(Unit(form, app::标签1), platform::kHotkeyFeedbackMessage, 33001, -5), 77);
+  EXPECT_EQ(recorder().feedback, (std::vector<std::int32_t>{33001, -5}));
+  // A handler that gives no result answers 0.
+  EXPECT_EQ(SendMessageW(Unit(form, app::标签2), platform::kHotkeyFeedbackMessage, 1, 2), 0);
+  EXPECT_EQ(recorder().voidFeedback, 1);
+}
+
+struct EscCase {
+  std::initializer_list<int> held;
+  bool closes;
+};
+
+TEST_F(Runtime, EscClosesOnlyWithoutCtrlShiftOrAlt) {
+  const EscCase cases[] = {{{}, true},
+                           {{VK_CONTROL}, false},
+                           {{VK_SHIFT}, false},
+                           {{VK_MENU}, false}};
+  for (const EscCase& c : cases) {
+    testforms::ResetRecorder();
+    const auto& form = Load();
+    HoldKeys(c.held);
+    PostMessageW(Unit(form, app::标签1), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    // Ends the loop either way; the close-query count tells whether Esc closed first.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    platform::RunMessageLoop();
+    HoldKeys({});
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(recorder().closeQueries, 1) << "held " << c.held.size();
+    // The second WM_CLOSE, when Esc closed, found no window and raised nothing.
+    DrainQueue();
+  }
+}
+
+// Counts what actually gets dispatched to a label, behind the runtime's own procedure.
+int dispatchedDoubleClicks = 0;
+WNDPROC labelProc = nullptr;
+LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDBLCLK) ++dispatchedDoubleClicks;
+  return CallWindowProcW(labelProc, h, m, w, l);
+}
+void CountDispatchedDoubleClicks(HWND label) {
+  dispatchedDoubleClicks = 0;
+  labelProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+}
+
+TEST_F(Runtime, DoubleClickOnTheKeyListRaisesItsEventWithPositionAndModifiers) {
+  const auto& form = Load();
+  HWND keyList = Unit(form, app::标签1);
+  // Count what actually gets dispatched to the label.
+  CountDispatchedDoubleClicks(keyList);
+
+  HoldKeys({VK_CONTROL, VK_MENU});
+  recorder().doubleClickResult = 1;
+  PostMessageW(keyList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(0xFFFF, 20));
+  recorder().doubleClickResult = 1;
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  platform::RunMessageLoop();
+  EXPECT_EQ(recorder().doubleClick, (std::vector<std::int32_t>{65535, 20, 1 + 4}));
+  EXPECT_EQ(dispatchedDoubleClicks, 1);
+}
+
+TEST_F(Runtime, ADoubleClickHandlerResultOfZeroKeepsTheMessageFromDispatch) {
+  const auto& form = Load();
+  HWND keyList = Unit(form, app::标签1);
+  CountDispatchedDoubleClicks(keyList);
+  recorder().doubleClickResult = 0;
+  PostMessageW(keyList, WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 4));
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  platform::RunMessageLoop();
+  EXPECT_EQ(recorder().doubleClick, (std::vector<std::int32_t>{3, 4, 0}));
+  EXPECT_EQ(dispatchedDoubleClicks, 0);
+}
+
+TEST_F(Runtime, ATimerWithAPeriodRaisesItsEventFromTheLoop) {
+  Load(testforms::TickingForm());
+  platform::RunMessageLoop();  // the third tick closes the window
+  EXPECT_EQ(recorder().periodic, 3);
+  EXPECT_FALSE(IsWindow(window_));
+}
+
+TEST_F(Runtime, SetVisibleHidesAndShowsWithoutDestroying) {
+  const auto& form = Load();
+  platform::SetVisible(form, app::TrainerWindow, false);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindow(Unit(form, app::标签1)));
+  platform::SetVisible(form, app::TrainerWindow, true);
+  EXPECT_TRUE(IsWindowVisible(window_));
+}
+
+// Renders a label into a 32-bit bitmap, as it paints itself.
+struct Rendered {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first
+  platform::Rgb At(int x, int y) const {
+    const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+    return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+            static_cast<std::uint8_t>(p)};
+  }
+};
+
+Rendered Render(HWND label) {
+  Rendered out;
+  RECT client;
+  GetClientRect(label, &client);
+  out.width = client.right;
+  out.height = client.bottom;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = out.width;
+  bi.bmiHeader.biHeight = -out.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiFlush();
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  out.pixels.assign(p, p + out.width * out.height);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+bool IsDark(platform::Rgb c) { return c.r < 64 && c.g < 64 && c.b < 64; }
+
+TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelongs) {
+  const auto& form = Load();
+  for (platform::UnitId unit : {app::标签1, app::标签2, app::标签3}) {
+    SCOPED_TRACE(std::string(form.units[unit].name));
+    const Rendered r = Render(Unit(form, unit));
+    ASSERT_EQ(r.height, form.units[unit].height);
+    // The right-most column holds no text: every row is the rule's colour.
+    for (int y = 0; y < r.height; ++y) {
+      const platform::Rgb expected = platform::GradientRow(form.gradient, r.height, y);
+      ASSERT_EQ(r.At(r.width - 1, y), expected) << "row " << y;
+    }
+    int firstInk = -1, lastInk = -1;
+    for (int y = 0; y < r.height; ++y) {
+      for (int x = 0; x < r.width; ++x) {
+        if (IsDark(r.At(x, y))) {
+          if (firstInk < 0) firstInk = y;
+          lastInk = y;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(firstInk, 0) << "no text drawn";
+    if (unit == app::标签1) {
+      EXPECT_LT(firstInk, 8);  // the key list starts at the top
+      EXPECT_GT(lastInk, 100);  // and runs down over several lines
+    } else {
+      const int middle = r.height / 2;  // one line, centred vertically
+      EXPECT_GT(firstInk, middle - 16);
+      EXPECT_LT(lastInk, middle + 16);
+    }
+  }
+  // 标签1 is one row shorter and starts a row lower: its colours lag its neighbours' by a row.
+  EXPECT_EQ(platform::GradientRow(form.gradient, 151, 150), (platform::Rgb{0, 255, 0}));
+}
+
+// ---- The end of the process, in a child process of this test executable ----
+
+std::wstring SelfPath() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::wstring MarkerPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  std::wstring path = std::wstring(dir) + name + std::to_wstring(GetCurrentProcessId());
+  DeleteFileW(path.c_str());
+  return path;
+}
+
+std::string ReadMarker(const std::wstring& path) {
+  std::string text;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char buffer[64];
+    size_t n = fread(buffer, 1, sizeof buffer, f);
+    text.assign(buffer, n);
+    fclose(f);
+  }
+  return text;
+}
+
+PROCESS_INFORMATION StartChild(const std::wstring& scenario, const std::wstring& marker) {
+  std::wstring cmd = L"\"" + SelfPath() + L"\" --child=" + scenario + L" \"" + marker + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  return pi;
+}
+
+DWORD WaitExit(const PROCESS_INFORMATION& pi) {
+  DWORD code = 0xDEAD;
+  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
+TEST(ProcessEnd, ClosingEndsTheLoopWithExitCodeZeroAndCallsTheExitRoutineOnce) {
+  const std::wstring marker = MarkerPath(L"vt-end-");
+  const PROCESS_INFORMATION pi = StartChild(L"close", marker);
+  ASSERT_NE(pi.hProcess, nullptr);
+  EXPECT_EQ(WaitExit(pi), 0u);
+  // c: created event, x: exit routine; nothing after the exit routine.
+  EXPECT_EQ(ReadMarker(marker), "cx");
+  DeleteFileW(marker.c_str());
+}
+
+struct FindBox {
+  DWORD pid;
+  HWND box;
+};
+
+BOOL CALLBACK FindMessageBox(HWND w, LPARAM p) {
+  auto* f = reinterpret_cast<FindBox*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(w, cls, 16);
+  if (pid == f->pid && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) f->box = w;
+  return f->box == nullptr;
+}
+
+TEST(ProcessEnd, AUnitThatCannotBeCreatedReportsAndExitsWithMinusOne) {
+  const std::wstring marker = MarkerPath(L"vt-fail-");
+  const PROCESS_INFORMATION pi = StartChild(L"fail", marker);
+  ASSERT_NE(pi.hProcess, nullptr);
+  FindBox find{pi.dwProcessId, nullptr};
+  for (int i = 0; i < 300 && !find.box; ++i) {
+    Sleep(50);
+    EnumWindows(FindMessageBox,
+        reinterpret_cast<LPARAM>(&find));
+  }
+  ASSERT_NE(find.box, nullptr) << "no message box";
+  EXPECT_EQ(GetWindow(find.box, GW_OWNER), nullptr);
+  PostMessageW(find.box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(WaitExit(pi), static_cast<DWORD>(-1));
+  EXPECT_EQ(ReadMarker(marker), "");  // neither the created event nor the exit routine ran
+  DeleteFileW(marker.c_str());
+}
+
+// ---- Child scenarios ----
+
+std::wstring childMarker;
+
+void Mark(const char* what) {
+  if (FILE* f = _wfopen(childMarker.c_str(), L"ab")) {
+    fputs(what, f);
+    fclose(f);
+  }
+}
+
+platform::EventResult MarkCreated(const platform::EventArgs&) {
+  Mark("c");
+  return std::nullopt;
+}
+
+constexpr platform::Binding kChildBindings[] = {
+    {app::TrainerWindow, platform::Event::Created, &MarkCreated}};
+
+int windowsCreated = 0;
+HHOOK cbtHook = nullptr;
+LRESULT CALLBACK FailFourthWindow(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && ++windowsCreated == 4) return 1;  // the window, 标签3, 标签2, 标签1
+  return CallNextHookEx(cbtHook, code, wParam, lParam);
+}
+
+int RunChild(const std::wstring& scenario) {
+  static const platform::Form form{app::trainerWindow.units, kChildBindings,
+                                   app::trainerWindow.gradient, app::trainerWindow.window};
+  platform::InitRuntime();
+  platform::SetExitRoutine([] { Mark("x"); });
+  if (scenario == L"fail") {
+    cbtHook = SetWindowsHookExW(WH_CBT, FailFourthWindow, nullptr, GetCurrentThreadId());
+  }
+  platform::LoadStartupWindow(form);
+  PostMessageW(reinterpret_cast<HWND>(platform::UnitHandle(form, app::TrainerWindow)), WM_CLOSE, 0, 0);
+  platform::RunMessageLoop();
+  return platform::FinishRuntime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int wargc = 0;
+  wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+  if (wargc >= 3 && std::wstring(wargv[1]).rfind(L"--child=", 0) == 0) {
+    childMarker = wargv[2];
+    return RunChild(std::wstring(wargv[1]).substr(8));
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
