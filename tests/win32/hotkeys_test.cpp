@@ -1,0 +1,173 @@
+// The hotkey and press-key services against the real user32.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/hotkeys.h"
+#include "platform/keyboard.h"
+#include "trainer/type_code.h"
+
+namespace {
+
+using platform::kHotkeyFeedbackMessage;
+
+struct Received {
+  HWND to;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Received> feedback;   // what the receivers got
+std::vector<WPARAM> hotkeysSeen;  // WM_HOTKEY as the window's own procedure saw it
+
+LRESULT CALLBACK ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kHotkeyFeedbackMessage) {
+    feedback.push_back({h, w, l});
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+LRESULT CALLBACK OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_HOTKEY) hotkeysSeen.push_back(w);
+  return DefWindowProcW(h, m, w, l);
+}
+
+HWND MakeWindow(const wchar_t* cls, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = cls;
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, cls, cls, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
+
+// One window and two receivers for the whole process: the service hooks the window once for
+// the life of the process, as it does in the trainer.
+struct Fixture {
+  HWND window = MakeWindow(L"VtHotkeyOwner", OwnerProc);
+  HWND receiverA = MakeWindow(L"VtReceiverA", ReceiverProc);
+  HWND receiverB = MakeWindow(L"VtReceiverB", ReceiverProc);
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+  std::int32_t first = 0, second = 0;
+};
+
+Fixture& F() {
+  static Fixture f = [] {
+    Fixture f;
+    f.first = platform::RegisterHotkey(reinterpret_cast<platform::NativeHandle>(f.window),
+                                       reinterpret_cast<platform::NativeHandle>(f.receiverA), 0,
+                                       VK_F13);
+    return f;
+  }();
+  return f;
+}
+
+platform::NativeHandle H(HWND h) { return reinterpret_cast<platform::NativeHandle>(h); }
+
+TEST(HotkeyService, TheFirstRegistrationSubclassesTheWindowAndLaterOnesKeepTheHook) {
+  Fixture& f = F();
+  EXPECT_EQ(f.first, platform::kFirstHotkeyId);
+  const auto hooked = GetWindowLongPtrW(f.window, GWLP_WNDPROC);
+  EXPECT_NE(hooked, reinterpret_cast<LONG_PTR>(f.original));
+  f.second = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F14);
+  EXPECT_EQ(f.second, platform::kFirstHotkeyId + 1);
+  EXPECT_EQ(GetWindowLongPtrW(f.window, GWLP_WNDPROC), hooked);
+}
+
+TEST(HotkeyService, AnIssuedHotkeyBecomesOneFeedbackMessageAndStillReachesTheWindow) {
+  Fixture& f = F();
+  feedback.clear();
+  hotkeysSeen.clear();
+  SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), MAKELPARAM(0, VK_F13));
+  ASSERT_EQ(feedback.size(), 1u);
+  EXPECT_EQ(feedback[0].to, f.receiverA);
+  EXPECT_EQ(feedback[0].wParam, static_cast<WPARAM>(f.first));
+  EXPECT_EQ(feedback[0].lParam, 0);
+  EXPECT_EQ(hotkeysSeen, (std::vector<WPARAM>{static_cast<WPARAM>(f.first)}));
+
+  // Other messages go straight through.
+  EXPECT_EQ(SendMessageW(f.window, WM_GETTEXTLENGTH, 0, 0), 13);
+}
+
+TEST(HotkeyService, IdentifiersNeverIssuedProduceNoFeedback) {
+  Fixture& f = F();
+  feedback.clear();
+  hotkeysSeen.clear();
+  const WPARAM unknown[] = {0, platform::kFirstHotkeyId - 1, 40000, static_cast<WPARAM>(-1)};
+  for (WPARAM id : unknown) SendMessageW(f.window, WM_HOTKEY, id, 0);
+  EXPECT_TRUE(feedback.empty());
+  EXPECT_EQ(hotkeysSeen.size(), std::size(unknown));  // the window still saw every one
+}
+
+TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
+  Fixture& f = F();
+  // F15 taken first, so the second registration of the same key is refused.
+  const std::int32_t taken = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15);
+  ASSERT_NE(taken, 0);
+  EXPECT_EQ(platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15), 0);
+  const std::int32_t next = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F16);
+  EXPECT_EQ(next, taken + 2);
+
+  // The refused identifier was issued, so a WM_HOTKEY carrying it is still delivered.
+  feedback.clear();
+  SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(taken + 1), 0);
+  EXPECT_EQ(feedback.size(), 1u);
+}
+
+TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
+  Fixture& f = F();
+  platform::RegisterHotkey(H(f.window), H(f.receiverB), 0, VK_F17);
+  feedback.clear();
+  SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), 0);
+  ASSERT_EQ(feedback.size(), 1u);
+  EXPECT_EQ(feedback[0].to, f.receiverB);
+}
+
+TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
+  Fixture& f = F();
+  const std::int32_t id = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F18);
+  ASSERT_NE(id, 0);
+  feedback.clear();
+  keybd_event(VK_F18, 0, 0, 0);
+  keybd_event(VK_F18, 0, KEYEVENTF_KEYUP, 0);
+  MSG msg;
+  for (int i = 0; i < 200 && feedback.empty(); ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+  ASSERT_EQ(feedback.size(), 1u);
+  EXPECT_EQ(feedback[0].wParam, static_cast<WPARAM>(id));
+  EXPECT_EQ(feedback[0].to, f.receiverA);
+}
+
+TEST(PressKey, TypesACodeIntoTheFocusedEditControlAsLowerCaseLetters) {
+  HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             10, 10, 300, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 24, top,
+                              nullptr, nullptr, nullptr);
+  SetForegroundWindow(top);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+
+  trainer::TypeCode("QUILTBOX");
+  wchar_t text[64] = {};
+  MSG msg;
+  for (int i = 0; i < 300 && GetWindowTextLengthW(edit) < 8; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+  GetWindowTextW(edit, text, 64);
+  EXPECT_EQ(std::wstring(text), L"quiltbox");
+  DestroyWindow(top);
+}
+
+}  // namespace
