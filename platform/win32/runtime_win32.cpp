@@ -21,7 +21,7 @@ constexpr std::size_t kMaxUnits = 16;
 
 struct UnitState {
   HWND hwnd = nullptr;
-  std::wstring text;  // labels: decoded once, painted often
+  win32::WideText text;  // labels: decoded once, painted often
   OwnedFont ownFont;  // labels with a face of their own
   HFONT font = nullptr;
 };
@@ -87,7 +87,7 @@ void PaintLabel(HDC dc, HWND hwnd, UnitId unit, const RECT& dirty) {
   win32::SelectScope font(dc, state.font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, state.text.c_str(), static_cast<int>(state.text.size()), &client,
+  DrawTextW(dc, state.text.c_str(), state.text.size(), &client,
             DrawFlags(def.layout));
 }
 
@@ -96,7 +96,7 @@ void ForgetUnit(UnitId unit) {
   state.hwnd = nullptr;
   state.font = nullptr;
   state.ownFont.reset();
-  state.text.clear();
+  state.text.reset();
 }
 
 LRESULT CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -211,8 +211,9 @@ void DispatchWaiting() {
 
 HICON LoadFormIcon(const char* resource, int size) {
   if (!resource) return nullptr;
-  std::wstring name(resource, resource + std::char_traits<char>::length(resource));
-  return static_cast<HICON>(LoadImageW(rt.instance, name.c_str(), IMAGE_ICON, size, size, 0));
+  wchar_t name[64] = {};
+  for (int i = 0; i < 63 && resource[i]; ++i) name[i] = static_cast<unsigned char>(resource[i]);
+  return static_cast<HICON>(LoadImageW(rt.instance, name, IMAGE_ICON, size, size, 0));
 }
 
 void SetWindowIcons(HWND hwnd, const WindowSettings& settings) {
@@ -230,7 +231,7 @@ HWND CreateMainWindow(const UnitDef& def) {
   const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const int x = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), def.width);
   const int y = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), def.height);
-  const std::wstring caption = win32::DecodeFormText(def.text);
+  const auto caption = win32::WideText::FromFormBytes(def.text);
   HWND hwnd = CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, def.width,
                               def.height, nullptr, nullptr, rt.instance, nullptr);
   if (!hwnd) return nullptr;
@@ -255,8 +256,8 @@ HFONT MakeLabelFont(UnitState& state, const FontSpec& spec) {
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = PROOF_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH;
-  const std::wstring face = win32::DecodeFormText(spec.face);
-  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  const auto face = win32::WideText::FromFormBytes(spec.face);
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
   state.ownFont = OwnedFont(CreateFontIndirectW(&lf));
   return state.ownFont ? state.ownFont.get() : stock;
 }
@@ -264,7 +265,7 @@ HFONT MakeLabelFont(UnitState& state, const FontSpec& spec) {
 bool CreateChild(HWND parent, UnitId unit, const UnitDef& def) {
   UnitState& state = rt.units[unit];
   const wchar_t* cls = def.kind == UnitKind::Timer ? kTimerClass : kLabelClass;
-  if (def.kind == UnitKind::Label) state.text = win32::DecodeFormText(def.text);
+  if (def.kind == UnitKind::Label) state.text = win32::WideText::FromFormBytes(def.text);
   state.hwnd = CreateWindowExW(0, cls, state.text.c_str(), WS_CHILD | WS_CLIPSIBLINGS, def.left,
                                def.top, def.width, def.height, parent, nullptr, rt.instance,
                                reinterpret_cast<void*>(static_cast<LONG_PTR>(unit)));

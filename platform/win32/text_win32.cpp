@@ -6,13 +6,18 @@ namespace {
 constexpr UINT kFormCodePage = 936;
 }
 
-std::wstring DecodeFormText(std::string_view bytes) {
-  if (bytes.empty()) return {};
+WideText WideText::FromFormBytes(std::string_view bytes) {
+  WideText text;
   const int size = static_cast<int>(bytes.size());
-  const int wide = MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, nullptr, 0);
-  if (wide <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, text.data(), wide);
+  const int wide =
+      size > 0 ? MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, nullptr, 0) : 0;
+  if (wide <= 0) return text;
+  auto* data = static_cast<wchar_t*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(wide) + 1) * sizeof(wchar_t)));
+  if (!data) return text;
+  MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, data, wide);
+  text.data_ = data;
+  text.size_ = wide;
   return text;
 }
 

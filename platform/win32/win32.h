@@ -9,16 +9,51 @@
 #endif
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
 #include "platform/form.h"
 
 namespace platform::win32 {
 
-// The form's texts are code page 936 bytes; shown through the wide functions they read right
-// on any system code page.
-std::wstring DecodeFormText(std::string_view bytes);
+// A NUL-terminated wide text on the process heap. Plain Win32 memory rather than std::wstring
+// keeps the C++ library's exception and locale machinery out of the executable.
+class WideText {
+ public:
+  constexpr WideText() = default;
+  WideText(const WideText&) = delete;
+  WideText& operator=(const WideText&) = delete;
+  WideText(WideText&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  WideText& operator=(WideText&& other) noexcept {
+    if (this != &other) {
+      reset();
+      data_ = other.data_;
+      size_ = other.size_;
+      other.data_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  constexpr ~WideText() { reset(); }
+
+  const wchar_t* c_str() const { return data_ ? data_ : L""; }
+  int size() const { return size_; }
+  constexpr void reset() {
+    if (data_) HeapFree(GetProcessHeap(), 0, data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  // The form's texts are code page 936 bytes; shown through the wide functions they read
+  // right on any system code page.
+  static WideText FromFormBytes(std::string_view bytes);
+
+ private:
+  wchar_t* data_ = nullptr;
+  int size_ = 0;
+};
 
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
