@@ -29,7 +29,10 @@ vt_wine_up "$build/demo-prefix"
 # A Wine virtual desktop: Wine draws the caption and frame itself, as a desktop would.
 vt_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
 vt_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
-export LC_ALL=zh_CN.UTF-8  # Wine then finds a CJK font for the key list
+# A Ming-style CJK font with SimSun's one-em line height stands in for the key list's face.
+vt_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v '宋体' /d 'AR PL UMing CN' /f </dev/null >/dev/null 2>&1
+vt_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v SimSun /d 'AR PL UMing CN' /f </dev/null >/dev/null 2>&1
+export LC_ALL=zh_CN.UTF-8  # Wine then finds a CJK font for the other labels' texts
 probe() { vt_wine "$build/tests/e2e_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 wait_for() {
   local i
