@@ -85,8 +85,22 @@ TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_TRUE(IsWindowUnicode(window_));
 
-  EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_BIG, 0), 0);
-  EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0), 0);
+  // Both icons come from the executable's own 32 x 32 image, not the system's default.
+  const auto big = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
+  const auto small = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
+  const HICON fallback = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_NE(big, fallback);
+  EXPECT_NE(small, fallback);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(big, &info));
+  BITMAP bm{};
+  GetObjectW(info.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmHeight, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)),
             GetStockObject(DEFAULT_GUI_FONT));
 }
