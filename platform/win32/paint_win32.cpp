@@ -3,8 +3,7 @@
 
 namespace platform::win32 {
 
-bool PaintGradient(HDC dc, int width, int height, int top, int bottom,
-                   std::span<const Rgb> stops) {
+bool PaintGradient(HDC dc, int width, int height, int top, int bottom, std::span<const Rgb> stops) {
   if (top < 0) top = 0;
   if (bottom > height) bottom = height;
   const COLORREF oldBk = GetBkColor(dc);

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxUnits = 16;
 struct UnitState {
   HWND hwnd = nullptr;
   win32::WideText text;  // labels: decoded once, painted often
-  OwnedFont ownFont;  // labels with a face of their own
+  OwnedFont ownFont;     // labels with a face of their own
   HFONT font = nullptr;
 };
 
@@ -87,8 +87,7 @@ void PaintLabel(HDC dc, HWND hwnd, UnitId unit, const RECT& dirty) {
   win32::SelectScope font(dc, state.font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, state.text.c_str(), state.text.size(), &client,
-            DrawFlags(def.layout));
+  DrawTextW(dc, state.text.c_str(), state.text.size(), &client, DrawFlags(def.layout));
 }
 
 void ForgetUnit(UnitId unit) {
@@ -232,8 +231,8 @@ HWND CreateMainWindow(const UnitDef& def) {
   const int x = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), def.width);
   const int y = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), def.height);
   const auto caption = win32::WideText::FromFormBytes(def.text);
-  HWND hwnd = CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, def.width,
-                              def.height, nullptr, nullptr, rt.instance, nullptr);
+  HWND hwnd = CreateWindowExW(0, kWindowClass, caption.c_str(), style, x, y, def.width, def.height,
+                              nullptr, nullptr, rt.instance, nullptr);
   if (!hwnd) return nullptr;
   rt.units[0].hwnd = hwnd;
   RECT outer;
@@ -290,8 +289,7 @@ bool BuildWindow(const Form& form) {
   // Form order is stacking order: the first unit on top, each later one just below the last.
   HWND above = HWND_TOP;
   for (UnitId unit = 1; unit < static_cast<UnitId>(form.units.size()); ++unit) {
-    SetWindowPos(rt.units[unit].hwnd, above, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(rt.units[unit].hwnd, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = rt.units[unit].hwnd;
   }
   for (UnitId unit = 1; unit < static_cast<UnitId>(form.units.size()); ++unit) {

@@ -12,8 +12,8 @@ WideText WideText::FromFormBytes(std::string_view bytes) {
   const int wide =
       size > 0 ? MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, nullptr, 0) : 0;
   if (wide <= 0) return text;
-  auto* data = static_cast<wchar_t*>(
-      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<SIZE_T>(wide) + 1) * sizeof(wchar_t)));
+  auto* data = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                               (static_cast<SIZE_T>(wide) + 1) * sizeof(wchar_t)));
   if (!data) return text;
   MultiByteToWideChar(kFormCodePage, 0, bytes.data(), size, data, wide);
   text.data_ = data;

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "app/trainer_window.h"
 

@@ -28,7 +28,8 @@ class Trainer : public ::testing::Test {
     const auto& events = fake().keyEvents;
     for (std::size_t i = 0; i < events.size(); i += 2) {
       EXPECT_FALSE(events[i].keyUp);
-      EXPECT_TRUE(i + 1 < events.size() && events[i + 1] == (KeyEvent{events[i].virtualKey, 0, true}));
+      EXPECT_TRUE(i + 1 < events.size() &&
+                  events[i + 1] == (KeyEvent{events[i].virtualKey, 0, true}));
       letters += static_cast<char>(events[i].virtualKey);
     }
     return letters;
@@ -123,8 +124,7 @@ TEST_F(Trainer, TypeCodeOfNothingInjectsNothing) {
 
 TEST_F(Trainer, ACharacterWithoutAKeyGoesOutAsVirtualKeyFF) {
   trainer::TypeCode("#");
-  EXPECT_EQ(fake().keyEvents,
-            (std::vector<KeyEvent>{{0xFF, 0, false}, {0xFF, 0, true}}));
+  EXPECT_EQ(fake().keyEvents, (std::vector<KeyEvent>{{0xFF, 0, false}, {0xFF, 0, true}}));
 }
 
 TEST_F(Trainer, TimersTypeTheirCodesWhenTheyRun) {

@@ -1,9 +1,9 @@
 // The hotkey and press-key services against the real user32.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -60,9 +60,9 @@ struct Fixture {
 Fixture& F() {
   static Fixture f = [] {
     Fixture f;
-    f.first = platform::RegisterHotkey(reinterpret_cast<platform::NativeHandle>(f.window),
-                                       reinterpret_cast<platform::NativeHandle>(f.receiverA), 0,
-                                       VK_F13);
+    f.first =
+        platform::RegisterHotkey(reinterpret_cast<platform::NativeHandle>(f.window),
+                                 reinterpret_cast<platform::NativeHandle>(f.receiverA), 0, VK_F13);
     return f;
   }();
   return f;
@@ -147,10 +147,10 @@ TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
 }
 
 TEST(PressKey, TypesACodeIntoTheFocusedEditControlAsLowerCaseLetters) {
-  HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             10, 10, 300, 100, nullptr, nullptr, nullptr, nullptr);
-  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 24, top,
-                              nullptr, nullptr, nullptr);
+  HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                             10, 300, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 24, top, nullptr,
+                              nullptr, nullptr);
   SetForegroundWindow(top);
   SetFocus(edit);
   ASSERT_EQ(GetFocus(), edit);

@@ -1,10 +1,10 @@
 // What a built trainer executable carries: its icon group and its version resource, read
 // from the file given on the command line as Windows itself would read them.
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -61,13 +61,15 @@ TEST_F(Product, IconGroupHoldsOne32By32ImageWith32BitColour) {
   // The icon file is 4286 bytes: its 22-byte header and directory, then this image.
   EXPECT_EQ(e.bytesInRes, 4286u - 22u);
   DWORD imageSize = 0;
-  EXPECT_NE(Resource(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(e.id), kChinesePrc, &imageSize), nullptr);
+  EXPECT_NE(Resource(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(e.id), kChinesePrc, &imageSize),
+            nullptr);
   EXPECT_EQ(imageSize, e.bytesInRes);
 }
 
 TEST_F(Product, VersionIs1000ForA32BitWindowsApplicationInChinesePrc) {
   DWORD size = 0;
-  auto* bytes = static_cast<const BYTE*>(Resource(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), kChinesePrc, &size));
+  auto* bytes = static_cast<const BYTE*>(
+      Resource(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), kChinesePrc, &size));
   ASSERT_NE(bytes, nullptr) << "no version resource for language 0x0804";
   DWORD other = 0;
   EXPECT_EQ(Resource(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),

@@ -1,13 +1,14 @@
 // The runtime against the real user32 and gdi32: the window it builds from the trainer's form,
 // when it raises events, its message loop, and how the process ends.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <shellapi.h>
 
 #include "app/trainer_window.h"
@@ -80,7 +81,8 @@ TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
   EXPECT_TRUE(style & WS_CLIPCHILDREN);
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD));
   EXPECT_EQ(GetWindowLongW(window_, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
-  EXPECT_EQ(GetClassLongW(window_, GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+  EXPECT_EQ(GetClassLongW(window_, GCL_STYLE),
+            static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
   EXPECT_EQ(GetWindow(window_, GW_OWNER), nullptr);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_TRUE(IsWindowUnicode(window_));
@@ -113,8 +115,8 @@ TEST_F(Runtime, UnitsSitAtTheirPlacesStackedInFormOrder) {
     bool visible;
   };
   const Expected expected[] = {
-      {app::标签3, {216, 0, 376, 152}, true}, {app::标签2, {120, 0, 248, 152}, true},
-      {app::标签1, {0, 1, 376, 152}, true},   {app::时钟2, {152, 176, 208, 208}, false},
+      {app::标签3, {216, 0, 376, 152}, true},   {app::标签2, {120, 0, 248, 152}, true},
+      {app::标签1, {0, 1, 376, 152}, true},     {app::时钟2, {152, 176, 208, 208}, false},
       {app::时钟1, {56, 160, 112, 200}, false},
   };
   HWND child = GetWindow(window_, GW_CHILD);
@@ -186,8 +188,8 @@ LRESULT CALLBACK SendFeedbackWhileLoading(int code, WPARAM wParam, LPARAM lParam
 }
 
 TEST_F(Runtime, EventsRaisedWhileLoadingAreDroppedNotQueued) {
-  loadingHook = SetWindowsHookExW(WH_CALLWNDPROC, SendFeedbackWhileLoading, nullptr,
-                                  GetCurrentThreadId());
+  loadingHook =
+      SetWindowsHookExW(WH_CALLWNDPROC, SendFeedbackWhileLoading, nullptr, GetCurrentThreadId());
   ASSERT_NE(loadingHook, nullptr);
   const auto& form = Load();
   UnhookWindowsHookEx(loadingHook);
@@ -209,10 +211,8 @@ struct EscCase {
 };
 
 TEST_F(Runtime, EscClosesOnlyWithoutCtrlShiftOrAlt) {
-  const EscCase cases[] = {{{}, true},
-                           {{VK_CONTROL}, false},
-                           {{VK_SHIFT}, false},
-                           {{VK_MENU}, false}};
+  const EscCase cases[] = {
+      {{}, true}, {{VK_CONTROL}, false}, {{VK_SHIFT}, false}, {{VK_MENU}, false}};
   for (const EscCase& c : cases) {
     testforms::ResetRecorder();
     const auto& form = Load();
@@ -350,7 +350,7 @@ TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelon
     }
     ASSERT_GE(firstInk, 0) << "no text drawn";
     if (unit == app::标签1) {
-      EXPECT_LT(firstInk, 8);  // the key list starts at the top
+      EXPECT_LT(firstInk, 8);   // the key list starts at the top
       EXPECT_GT(lastInk, 100);  // and runs down over several lines
     } else {
       const int middle = r.height / 2;  // one line, centred vertically
@@ -400,7 +400,8 @@ PROCESS_INFORMATION StartChild(const std::wstring& scenario, const std::wstring&
 
 DWORD WaitExit(const PROCESS_INFORMATION& pi) {
   DWORD code = 0xDEAD;
-  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return code;
@@ -438,8 +439,7 @@ TEST(ProcessEnd, AUnitThatCannotBeCreatedReportsAndExitsWithMinusOne) {
   FindBox find{pi.dwProcessId, nullptr};
   for (int i = 0; i < 300 && !find.box; ++i) {
     Sleep(50);
-    EnumWindows(FindMessageBox,
-        reinterpret_cast<LPARAM>(&find));
+    EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&find));
   }
   ASSERT_NE(find.box, nullptr) << "no message box";
   EXPECT_EQ(GetWindow(find.box, GW_OWNER), nullptr);
@@ -484,7 +484,8 @@ int RunChild(const std::wstring& scenario) {
     cbtHook = SetWindowsHookExW(WH_CBT, FailFourthWindow, nullptr, GetCurrentThreadId());
   }
   platform::LoadStartupWindow(form);
-  PostMessageW(reinterpret_cast<HWND>(platform::UnitHandle(form, app::TrainerWindow)), WM_CLOSE, 0, 0);
+  PostMessageW(reinterpret_cast<HWND>(platform::UnitHandle(form, app::TrainerWindow)), WM_CLOSE, 0,
+               0);
   platform::RunMessageLoop();
   return platform::FinishRuntime();
 }

@@ -62,7 +62,8 @@ EventResult OnCloseQuery(const EventArgs&) {
 }
 
 EventResult OnTick(const EventArgs&) {
-  if (++recorder().periodic == 3) PostMessageW(Handle(*loading, app::TrainerWindow), WM_CLOSE, 0, 0);
+  if (++recorder().periodic == 3)
+    PostMessageW(Handle(*loading, app::TrainerWindow), WM_CLOSE, 0, 0);
   return std::nullopt;
 }
 
@@ -92,8 +93,8 @@ Recorder& recorder() {
 void ResetRecorder() { recorder() = Recorder{}; }
 
 const platform::Form& RecordingForm() {
-  static const platform::Form form{app::trainerWindow.units, kBindings,
-                                   app::trainerWindow.gradient, app::trainerWindow.window};
+  static const platform::Form form{app::trainerWindow.units, kBindings, app::trainerWindow.gradient,
+                                   app::trainerWindow.window};
   loading = &form;
   return form;
 }
