@@ -15,6 +15,7 @@
 #include "platform/gradient.h"
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
+#include "tests/win32/render.h"
 #include "tests/win32/test_forms.h"
 
 namespace {
@@ -286,68 +287,18 @@ TEST_F(Runtime, SetVisibleHidesAndShowsWithoutDestroying) {
   EXPECT_TRUE(IsWindowVisible(window_));
 }
 
-// Renders a label into a 32-bit bitmap, as it paints itself.
-struct Rendered {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first
-  platform::Rgb At(int x, int y) const {
-    const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-    return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-            static_cast<std::uint8_t>(p)};
-  }
-};
-
-Rendered Render(HWND label) {
-  Rendered out;
-  RECT client;
-  GetClientRect(label, &client);
-  out.width = client.right;
-  out.height = client.bottom;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = out.width;
-  bi.bmiHeader.biHeight = -out.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  GdiFlush();
-  const auto* p = static_cast<const std::uint32_t*>(bits);
-  out.pixels.assign(p, p + out.width * out.height);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return out;
-}
-
-bool IsDark(platform::Rgb c) { return c.r < 64 && c.g < 64 && c.b < 64; }
-
 TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelongs) {
   const auto& form = Load();
   for (platform::UnitId unit : {app::标签1, app::标签2, app::标签3}) {
     SCOPED_TRACE(std::string(form.units[unit].name));
-    const Rendered r = Render(Unit(form, unit));
+    const testrender::Rendered r = testrender::Render(Unit(form, unit));
     ASSERT_EQ(r.height, form.units[unit].height);
     // The right-most column holds no text: every row is the rule's colour.
     for (int y = 0; y < r.height; ++y) {
       const platform::Rgb expected = platform::GradientRow(form.gradient, r.height, y);
       ASSERT_EQ(r.At(r.width - 1, y), expected) << "row " << y;
     }
-    int firstInk = -1, lastInk = -1;
-    for (int y = 0; y < r.height; ++y) {
-      for (int x = 0; x < r.width; ++x) {
-        if (IsDark(r.At(x, y))) {
-          if (firstInk < 0) firstInk = y;
-          lastInk = y;
-          break;
-        }
-      }
-    }
+    const auto [firstInk, lastInk] = testrender::InkRows(r);
     ASSERT_GE(firstInk, 0) << "no text drawn";
     if (unit == app::标签1) {
       EXPECT_LT(firstInk, 8);   // the key list starts at the top

@@ -1,0 +1,82 @@
+// A long run in one process: many repaints and hotkey presses must leave the GDI and USER
+// handle tables as they were. Wine reports no handle counts, so a leak shows the way it would
+// hurt a user: new fonts, brushes and DCs can no longer be made and the labels stop painting.
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "app/trainer_window.h"
+#include "platform/gradient.h"
+#include "platform/runtime.h"
+#include "tests/win32/render.h"
+#include "trainer/code_table.h"
+
+namespace {
+
+HWND Unit(platform::UnitId unit) {
+  return reinterpret_cast<HWND>(platform::UnitHandle(app::trainerWindow, unit));
+}
+
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
+  platform::InitRuntime();
+  platform::LoadStartupWindow(app::trainerWindow);  // the real form, handlers and hotkeys
+  const HWND window = Unit(app::TrainerWindow);
+  const HWND labels[] = {Unit(app::标签1), Unit(app::标签2), Unit(app::标签3)};
+  ASSERT_NE(trainer::hotkeyIds[0], 0) << "the hotkeys were not registered";
+
+  for (int i = 0; i < 100'000; ++i) {
+    RedrawWindow(labels[i % 3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  // Each press types its code into whatever has the focus; the letters come back to this
+  // thread's queue when that is the trainer itself, so keep the queue short.
+  for (int i = 0; i < 10'000; ++i) {
+    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::hotkeyIds[i % 8]), 0);
+    if (i % 20 == 0) DrainQueue();
+  }
+  DrainQueue();
+
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  lf.lfWeight = FW_NORMAL;
+  lstrcpyW(lf.lfFaceName, L"宋体");
+  HFONT font = CreateFontIndirectW(&lf);
+  EXPECT_NE(font, nullptr);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_NE(brush, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_NE(dc, nullptr);
+  HWND extra =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(extra, nullptr);
+  if (font) DeleteObject(font);
+  if (brush) DeleteObject(brush);
+  if (dc) DeleteDC(dc);
+  if (extra) DestroyWindow(extra);
+
+  // The key list still paints its exact gradient and its text from the top-left corner.
+  const testrender::Rendered keyList = testrender::Render(labels[0]);
+  ASSERT_FALSE(keyList.pixels.empty());
+  for (int y = 0; y < keyList.height; ++y) {
+    ASSERT_EQ(keyList.At(keyList.width - 1, y),
+              platform::GradientRow(app::trainerWindow.gradient, keyList.height, y))
+        << "row " << y;
+  }
+  const auto [firstInk, lastInk] = testrender::InkRows(keyList);
+  EXPECT_GE(firstInk, 0);
+  EXPECT_LT(firstInk, 8);
+  EXPECT_GT(lastInk, 100);
+  DestroyWindow(window);
+  platform::FinishRuntime();
+}
+
+}  // namespace
