@@ -14,6 +14,10 @@ step() {
 }
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
 
+trap vt_wine_down EXIT
+# One private display for everything: the native X11 build's tests use it too.
+vt_start_xvfb || failed+=("virtual display")
+
 for preset in native native-asan; do
   step "$preset build" build $preset && step "$preset tests" ctest --preset $preset
 done
@@ -26,8 +30,7 @@ step "win32 build" build win32
 wine_preset=win$VT_WINE_BITS
 [ "$wine_preset" = win32 ] || step "$wine_preset build" build "$wine_preset"
 
-trap vt_wine_down EXIT
-if vt_start_xvfb && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix"; then
+if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix"; then
   # A resident Wine program keeps Wine's desktop process from starting and stopping per test.
   vt_wine "build/$wine_preset/tests/e2e_probe.exe" idle </dev/null >/dev/null 2>&1 &
   [ "$wine_preset" = win32 ] || step "win32 product" ctest --preset win32 -L product
