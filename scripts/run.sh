@@ -17,8 +17,8 @@ trainer=$build/vantrope-trainer.exe
 [ "$preset" = win32 ] || vt_log "this kernel runs only 64-bit code: running the 64-bit build of the same sources"
 
 if [ -n "${DISPLAY:-}" ]; then
-  vt_wine_up "$build/wineprefix"
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  # A prefix of its own, left as Wine sets it up, so a desktop's window manager frames the window.
+  export WINEPREFIX=$build/user-prefix
   LC_ALL=${LC_ALL:-zh_CN.UTF-8} vt_wine "$trainer"
   exit $?
 fi
