@@ -4,7 +4,7 @@ VT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VT_PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i686-dev
   mingw-w64-x86-64-dev binutils-mingw-w64-i686 wine wine64 wine32:i386 xvfb xdotool x11-utils
   x11-xserver-utils imagemagick fonts-wqy-zenhei fonts-arphic-uming locales python3
-  libx11-dev libxtst-dev libxft-dev libfontconfig-dev)
+  libx11-dev libxtst-dev libxi-dev libxft-dev libfontconfig-dev)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 
@@ -41,7 +41,8 @@ vt_wine() { "$VT_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
 vt_start_xvfb() {
   local n=${1:-90}
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: the server must not restart whenever its last client leaves between two tests.
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   VT_XVFB_PID=$!
   export DISPLAY=":$n"
   local i

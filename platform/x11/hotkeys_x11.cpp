@@ -1,0 +1,167 @@
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include "platform/hotkeys.h"
+#include "platform/x11/handles.h"
+#include "platform/x11/x11.h"
+
+namespace platform {
+
+namespace {
+
+// Windows' modifier codes, which the callers pass.
+constexpr std::uint32_t kModAlt = 0x1, kModControl = 0x2, kModShift = 0x4, kModWin = 0x8;
+
+struct Hotkey {
+  std::int32_t id;
+  Window window;            // the window the hotkey belongs to; it lapses with it
+  std::uint32_t modifiers;  // Windows' codes: the mask is worked out afresh for each keymap
+  KeySym keysym;
+  KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
+};
+
+struct HotkeyService {
+  Window receiver = 0;
+  std::int32_t nextId = kFirstHotkeyId;
+  std::vector<Hotkey> keys;
+};
+constinit HotkeyService service;
+
+KeySym KeysymOf(std::uint32_t virtualKey) {
+  if (virtualKey >= '0' && virtualKey <= '9') return XK_0 + (virtualKey - '0');
+  if (virtualKey >= 'A' && virtualKey <= 'Z') return XK_a + (virtualKey - 'A');
+  if (virtualKey >= 0x70 && virtualKey <= 0x87) return XK_F1 + (virtualKey - 0x70);  // F1-F24
+  if (virtualKey == 0x20) return XK_space;
+  return NoSymbol;
+}
+
+unsigned MaskOf(std::uint32_t modifiers, const x11::ModifierMasks& masks) {
+  unsigned mask = 0;
+  if (modifiers & kModAlt) mask |= masks.alt;
+  if (modifiers & kModControl) mask |= ControlMask;
+  if (modifiers & kModShift) mask |= ShiftMask;
+  if (modifiers & kModWin) mask |= masks.super;
+  return mask;
+}
+
+// Every combination of the lock modifiers, so a hotkey fires whatever locks are on.
+std::vector<unsigned> LockCombinations(const x11::ModifierMasks& masks) {
+  std::vector<unsigned> combos{0};
+  unsigned seen = 0;
+  for (unsigned lock : {static_cast<unsigned>(LockMask), masks.numLock, masks.scrollLock}) {
+    if (lock == 0 || (seen & lock)) continue;  // absent, or sharing a modifier with another
+    seen |= lock;
+    const std::size_t n = combos.size();
+    for (std::size_t i = 0; i < n; ++i) combos.push_back(combos[i] | lock);
+  }
+  return combos;
+}
+
+void Ungrab(Display* display, KeyCode keycode, unsigned mask, const std::vector<unsigned>& locks) {
+  const Window root = DefaultRootWindow(display);
+  for (unsigned lock : locks) XUngrabKey(display, keycode, mask | lock, root);
+}
+
+// Grabs the key with every lock combination, or with none of them: a combination that another
+// client holds makes the whole hotkey refused, as Windows refuses a taken hotkey.
+KeyCode Grab(Display* display, KeySym keysym, unsigned mask, const std::vector<unsigned>& locks) {
+  const KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (keycode == 0) return 0;
+  const Window root = DefaultRootWindow(display);
+  x11::ErrorTrap trap(display);
+  for (unsigned lock : locks) {
+    XGrabKey(display, keycode, mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+  }
+  if (!trap.Failed()) return keycode;
+  Ungrab(display, keycode, mask, locks);
+  return 0;
+}
+
+void Release(Display* display, const Hotkey& key) {
+  if (key.keycode == 0) return;
+  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  Ungrab(display, key.keycode, MaskOf(key.modifiers, masks), LockCombinations(masks));
+}
+
+bool Taken(KeySym keysym, std::uint32_t modifiers) {
+  for (const Hotkey& key : service.keys) {
+    if (key.keysym == keysym && key.modifiers == modifiers) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
+                            std::uint32_t virtualKey) {
+  service.receiver = static_cast<Window>(receiver);
+  const std::int32_t id = service.nextId++;
+  Display* display = x11::CurrentDisplay();
+  const KeySym keysym = KeysymOf(virtualKey);
+  if (!display || !window || keysym == NoSymbol) return 0;
+  // Windows' no-repeat flag and any bits it does not know are left out.
+  modifiers &= kModAlt | kModControl | kModShift | kModWin;
+  // One program cannot hold the same hotkey twice, as on Windows.
+  if (Taken(keysym, modifiers)) return 0;
+  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  const KeyCode keycode = Grab(display, keysym, MaskOf(modifiers, masks), LockCombinations(masks));
+  if (keycode == 0) return 0;
+  service.keys.push_back(Hotkey{id, static_cast<Window>(window), modifiers, keysym, keycode});
+  return id;
+}
+
+namespace x11 {
+
+void HandleHotkeyPress(const XKeyEvent& event) {
+  Display* display = CurrentDisplay();
+  if (!display) return;
+  // The grab made the keyboard ours until the key goes up. Give it back at once, so the keys a
+  // handler injects reach the focused window; an auto-repeat arrives as a new press and takes
+  // the grab again.
+  XUngrabKeyboard(display, event.time);
+  const ModifierMasks masks = ReadModifierMasks(display);
+  const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
+  const unsigned state = event.state & ~locks & 0xff;
+  for (const Hotkey& key : service.keys) {
+    if (key.keycode == event.keycode && MaskOf(key.modifiers, masks) == state) {
+      SendFeedback(service.receiver, key.id, 0);
+      return;
+    }
+  }
+}
+
+void RegrabHotkeys() {
+  Display* display = CurrentDisplay();
+  if (!display || service.keys.empty()) return;
+  // The new map may have moved both the keys and the lock modifiers, so the old grabs go with
+  // every modifier pattern (X only releases grabs of this client) before all are made anew.
+  for (const Hotkey& key : service.keys) {
+    if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
+  }
+  const ModifierMasks masks = ReadModifierMasks(display);
+  const std::vector<unsigned> locks = LockCombinations(masks);
+  for (Hotkey& key : service.keys) {
+    key.keycode = Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks);
+  }
+}
+
+void DropHotkeys(Window window) {
+  Display* display = CurrentDisplay();
+  std::erase_if(service.keys, [&](const Hotkey& key) {
+    if (key.window != window) return false;
+    if (display) Release(display, key);
+    return true;
+  });
+}
+
+void ReleaseAllHotkeys() {
+  Display* display = CurrentDisplay();
+  if (display) {
+    for (const Hotkey& key : service.keys) Release(display, key);
+  }
+  service.keys.clear();
+}
+
+}  // namespace x11
+
+}  // namespace platform

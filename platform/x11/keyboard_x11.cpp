@@ -1,0 +1,65 @@
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/keyboard.h"
+#include "platform/x11/x11.h"
+
+namespace platform {
+
+namespace {
+
+// The keysym that types a character: Latin-1 characters are their own keysyms, and the few
+// control characters a text may hold have keys of their own.
+KeySym KeysymOf(unsigned char ch) {
+  switch (ch) {
+    case '\r':
+    case '\n':
+      return XK_Return;
+    case '\t':
+      return XK_Tab;
+    case '\b':
+      return XK_BackSpace;
+    case 0x1b:
+      return XK_Escape;
+    default:
+      return (ch >= 0x20 && ch < 0x7f) || ch >= 0xa0 ? ch : NoSymbol;
+  }
+}
+
+}  // namespace
+
+// The key in the current keymap: keycode in the low byte, 1 in the high byte when the character
+// sits on the key's shifted level; -1 when no key types it.
+std::int16_t ScanCharacter(char ch) {
+  Display* display = x11::CurrentDisplay();
+  const KeySym keysym = KeysymOf(static_cast<unsigned char>(ch));
+  if (!display || keysym == NoSymbol) return -1;
+  // A capital is looked up by its lower-case letter: that is the key that carries it.
+  KeySym lower = keysym, upper = keysym;
+  XConvertCase(keysym, &lower, &upper);
+  const KeyCode keycode = XKeysymToKeycode(display, lower);
+  if (keycode == 0) return -1;
+  const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
+  return static_cast<std::int16_t>((shifted ? 0x100 : 0) | keycode);
+}
+
+void InjectKey(KeyEvent event) {
+  Display* display = x11::CurrentDisplay();
+  if (!display || event.virtualKey == 0) return;
+  XTestFakeKeyEvent(display, event.virtualKey, event.keyUp ? False : True, CurrentTime);
+}
+
+void PressKey(std::string_view piece) {
+  const std::int16_t key = ScanCharacter(piece.empty() ? '\0' : piece.front());
+  // Unlike Windows, X has no "no key" code to send: such a character sends nothing.
+  if (key < 0) return;
+  // Only the keycode: a capital goes out as its plain letter key, without Shift.
+  const auto keycode = static_cast<std::uint8_t>(key & 0xFF);
+  InjectKey(KeyEvent{keycode, 0, false});
+  InjectKey(KeyEvent{keycode, 0, true});
+  // Out now, not whenever the loop next waits: a code goes out key by key without a pause.
+  XFlush(x11::CurrentDisplay());
+}
+
+}  // namespace platform

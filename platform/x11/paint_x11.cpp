@@ -1,0 +1,154 @@
+#include <fontconfig/fontconfig.h>
+
+#include "platform/gradient.h"
+#include "platform/x11/handles.h"
+#include "platform/x11/x11.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// Stands in for Windows' stock GUI font, a small sans-serif UI face.
+constexpr double kStockPixels = 12;
+
+// One channel of 8 bits placed under a visual's channel mask.
+unsigned long Channel(std::uint8_t value, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  int bits = 0;
+  while ((mask >> (shift + bits)) & 1) ++bits;
+  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
+                                         : static_cast<unsigned long>(value) >> (8 - bits);
+  return (scaled << shift) & mask;
+}
+
+class Colour {
+ public:
+  Colour(Display* display, Rgb rgb) : display_(display) {
+    const int screen = DefaultScreen(display);
+    const XRenderColor want{static_cast<unsigned short>(rgb.r * 0x101),
+                            static_cast<unsigned short>(rgb.g * 0x101),
+                            static_cast<unsigned short>(rgb.b * 0x101), 0xffff};
+    ok_ = XftColorAllocValue(display, DefaultVisual(display, screen),
+                             DefaultColormap(display, screen), &want, &colour_);
+  }
+  Colour(const Colour&) = delete;
+  Colour& operator=(const Colour&) = delete;
+  ~Colour() {
+    if (!ok_) return;
+    const int screen = DefaultScreen(display_);
+    XftColorFree(display_, DefaultVisual(display_, screen), DefaultColormap(display_, screen),
+                 &colour_);
+  }
+  explicit operator bool() const { return ok_; }
+  const XftColor* get() const { return &colour_; }
+
+ private:
+  Display* display_;
+  XftColor colour_{};
+  bool ok_ = false;
+};
+
+void DrawLine(XftDraw* draw, const XftColor* colour, XftFont* font, int baseline,
+              std::string_view line) {
+  if (line.empty()) return;
+  XftDrawStringUtf8(draw, colour, font, 0, baseline, reinterpret_cast<const FcChar8*>(line.data()),
+                    static_cast<int>(line.size()));
+}
+
+void DrawLabelText(Display* display, Drawable target, const UnitDef& def) {
+  const std::string text = Utf8FromFormBytes(def.text);
+  if (text.empty()) return;
+  const OwnedFont font(display, OpenLabelFont(display, def.font));
+  if (!font) return;
+  const int screen = DefaultScreen(display);
+  const OwnedDraw draw(XftDrawCreate(display, target, DefaultVisual(display, screen),
+                                     DefaultColormap(display, screen)));
+  const Colour black(display, Rgb{0, 0, 0});
+  if (!draw || !black) return;
+  XftFont* f = font.get();
+  const int lineHeight = f->ascent + f->descent;
+  if (def.layout == TextLayout::SingleLineCentred) {
+    DrawLine(draw.get(), black.get(), f, (def.height - lineHeight) / 2 + f->ascent, text);
+    return;
+  }
+  // Lines one character height apart when the form gives that height: the label is sized for a
+  // face whose line is one em high, and a stand-in with taller ascent and descent would push
+  // the last lines out of it.
+  const int lineStep = def.font.height < 0 ? -def.font.height : lineHeight;
+  // From the top-left corner, one line per line break; CR LF, LF and CR each end a line.
+  int baseline = f->ascent;
+  std::string_view rest = text;
+  while (true) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    DrawLine(draw.get(), black.get(), f, baseline, rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    const std::size_t next = rest.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    rest.remove_prefix(next);
+    baseline += lineStep;
+  }
+}
+
+}  // namespace
+
+unsigned long PixelOf(Display* display, Rgb colour) {
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+    return Channel(colour.r, visual->red_mask) | Channel(colour.g, visual->green_mask) |
+           Channel(colour.b, visual->blue_mask);
+  }
+  XColor xc{};
+  xc.red = static_cast<unsigned short>(colour.r * 0x101);
+  xc.green = static_cast<unsigned short>(colour.g * 0x101);
+  xc.blue = static_cast<unsigned short>(colour.b * 0x101);
+  return XAllocColor(display, DefaultColormap(display, screen), &xc) ? xc.pixel
+                                                                     : BlackPixel(display, screen);
+}
+
+XftFont* OpenLabelFont(Display* display, const FontSpec& spec) {
+  const int screen = DefaultScreen(display);
+  const double pixels = spec.height < 0   ? -spec.height
+                        : spec.height > 0 ? spec.height
+                                          : kStockPixels;
+  const std::string family = spec.face.empty() ? "sans-serif" : Utf8FromFormBytes(spec.face);
+  // The form's texts are Chinese: where the face itself is not installed, a font that covers
+  // Chinese serves better than one that merely shares the generic family.
+  if (XftFont* font =
+          XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, family.c_str(), FC_LANG,
+                      XftTypeString, "zh-cn", XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT,
+                      XftTypeInteger, FcWeightFromOpenType(spec.weight), nullptr)) {
+    return font;
+  }
+  // Any font at all still draws the Latin part of the text.
+  return XftFontOpen(display, screen, XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
+}
+
+Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
+                   std::span<const Rgb> gradient) {
+  if (def.width <= 0 || def.height <= 0) return None;
+  const int screen = DefaultScreen(display);
+  const auto width = static_cast<unsigned>(def.width);
+  const auto height = static_cast<unsigned>(def.height);
+  OwnedPixmap pixmap(display, XCreatePixmap(display, window, width, height,
+                                            static_cast<unsigned>(DefaultDepth(display, screen))));
+  if (!pixmap) return None;
+  const OwnedGc gc(display, XCreateGC(display, pixmap.get(), 0, nullptr));
+  if (!gc) return None;
+  // Each row one colour across the whole width; runs of equal rows go as one rectangle.
+  int top = 0;
+  while (top < def.height) {
+    const Rgb colour = GradientRow(gradient, def.height, top);
+    int bottom = top + 1;
+    while (bottom < def.height && GradientRow(gradient, def.height, bottom) == colour) ++bottom;
+    XSetForeground(display, gc.get(), PixelOf(display, colour));
+    XFillRectangle(display, pixmap.get(), gc.get(), 0, top, width,
+                   static_cast<unsigned>(bottom - top));
+    top = bottom;
+  }
+  DrawLabelText(display, pixmap.get(), def);
+  return pixmap.release();  // the caller takes it over
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,517 @@
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/geometry.h"
+#include "platform/hotkeys.h"
+#include "platform/runtime.h"
+#include "platform/x11/handles.h"
+#include "platform/x11/x11.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxUnits = 16;
+// The form gives the window's outer size. The X window is the client area only (the window
+// manager frames it), so it gets the client area that size has on Windows under the default
+// metrics of a fixed frame with a caption.
+constexpr int kFrameWidth = 3, kCaptionHeight = 19;
+constexpr std::uint32_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 4;  // pixels either way from the first click
+constexpr Rgb kButtonFace{240, 240, 240};
+constexpr char kResourceName[] = "vantrope-trainer";
+constexpr char kClassName[] = "VantropeForm";
+
+enum Atoms {
+  kWmProtocols,
+  kWmDeleteWindow,
+  kNetWmName,
+  kNetWmIconName,
+  kUtf8String,
+  kMotifWmHints,
+  kNetWmIcon,
+  kNetWmPid,
+  kAtomCount
+};
+const char* const kAtomNames[kAtomCount] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "UTF8_STRING",  "_MOTIF_WM_HINTS",  "_NET_WM_ICON", "_NET_WM_PID"};
+
+// The Motif window manager hints: the functions and decorations a frame offers.
+constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
+constexpr long kMwmFuncMove = 4, kMwmFuncClose = 32;
+constexpr long kMwmDecorBorder = 2, kMwmDecorTitle = 8, kMwmDecorMenu = 16;
+
+struct Click {
+  Window window = 0;
+  std::uint32_t time = 0;  // the server's milliseconds, which wrap
+  int x = 0, y = 0;
+};
+
+struct Runtime {
+  x11::OwnedDisplay display;
+  const Form* form = nullptr;
+  std::array<Window, kMaxUnits> units{};
+  std::array<Clock::time_point, kMaxUnits> timerDue{};
+  std::array<Atom, kAtomCount> atoms{};
+  void (*exitRoutine)() = nullptr;
+  bool eventsEnabled = false;
+  bool loopEntered = false;
+  bool quit = false;
+  int exitCode = 0;
+  Click lastClick;
+};
+constinit Runtime rt;
+
+Display* D() { return rt.display.get(); }
+Window MainWindow() { return rt.units[0]; }
+
+std::size_t UnitCount() { return rt.form ? std::min(rt.form->units.size(), kMaxUnits) : 0; }
+
+UnitId UnitOf(Window window) {
+  if (!window) return -1;
+  for (std::size_t unit = 0; unit < UnitCount(); ++unit) {
+    if (rt.units[unit] == window) return static_cast<UnitId>(unit);
+  }
+  return -1;
+}
+
+EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
+  if (!rt.eventsEnabled || !rt.form) return std::nullopt;
+  for (const Binding& b : rt.form->bindings) {
+    if (b.unit == unit && b.event == event) return b.handler(args);
+  }
+  return std::nullopt;
+}
+
+bool Refused(EventResult r) { return r && *r == 0; }
+
+std::int32_t ModifierState(unsigned state) {
+  return x11::ModifierState(state, x11::ReadModifierMasks(D()));
+}
+
+// The window is gone, by our hand or another's: its units and hotkeys go with it, and the loop
+// ends if it runs.
+void WindowGone() {
+  x11::DropHotkeys(MainWindow());
+  XFlush(D());  // the keys are free for others now, not when the process ends
+  rt.units = {};
+  rt.lastClick = {};
+  if (rt.loopEntered) rt.quit = true;
+}
+
+void CloseMainWindow() {
+  if (!MainWindow() || Refused(Raise(0, Event::CloseQuery))) return;
+  XDestroyWindow(D(), MainWindow());
+  WindowGone();
+}
+
+// Asks the server, since a handler may have destroyed the window behind the runtime's back.
+bool MainWindowAlive() {
+  if (!MainWindow()) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(D(), MainWindow(), &attributes)) return true;
+  WindowGone();
+  return false;
+}
+
+void OnKeyPress(const XKeyEvent& key) {
+  if (key.window == key.root) {
+    x11::HandleHotkeyPress(key);
+    return;
+  }
+  // Esc without Ctrl, Shift or Alt closes the window, as its close button does; while the
+  // window is being loaded keys go nowhere.
+  if (rt.eventsEnabled && rt.form && rt.form->window.escCloses && UnitOf(key.window) >= 0 &&
+      XLookupKeysym(const_cast<XKeyEvent*>(&key), 0) == XK_Escape &&
+      ModifierState(key.state) == 0) {
+    CloseMainWindow();
+  }
+}
+
+// Two presses of the left button on the same unit, close in time and place, make a double
+// click; the press after a double click starts afresh.
+void OnButtonPress(const XButtonEvent& button) {
+  if (button.button != Button1) return;
+  const UnitId unit = UnitOf(button.window);
+  if (unit < 0) return;
+  const Click click{button.window, static_cast<std::uint32_t>(button.time), button.x, button.y};
+  const Click& last = rt.lastClick;
+  const bool isDouble = last.window == click.window && click.time - last.time <= kDoubleClickMs &&
+                        std::abs(click.x - last.x) <= kDoubleClickSlop &&
+                        std::abs(click.y - last.y) <= kDoubleClickSlop;
+  rt.lastClick = isDouble ? Click{} : click;
+  if (!isDouble) return;
+  // Client coordinates as Windows reports them: unsigned 16-bit.
+  EventArgs args{{click.x & 0xFFFF, click.y & 0xFFFF, ModifierState(button.state)}};
+  Raise(unit, Event::DoubleClick, args);
+}
+
+void OnClientMessage(const XClientMessageEvent& message) {
+  if (message.window == MainWindow() && message.message_type == rt.atoms[kWmProtocols] &&
+      message.format == 32 && static_cast<Atom>(message.data.l[0]) == rt.atoms[kWmDeleteWindow]) {
+    CloseMainWindow();
+  }
+}
+
+void Handle(XEvent& event) {
+  switch (event.type) {
+    case KeyPress:
+      OnKeyPress(event.xkey);
+      break;
+    case ButtonPress:
+      OnButtonPress(event.xbutton);
+      break;
+    case ClientMessage:
+      OnClientMessage(event.xclient);
+      break;
+    case DestroyNotify:
+      if (MainWindow() && event.xdestroywindow.window == MainWindow()) WindowGone();
+      break;
+    case MappingNotify:
+      if (event.xmapping.request != MappingPointer) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        x11::RegrabHotkeys();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void FireDueTimers() {
+  const auto now = Clock::now();
+  for (std::size_t unit = 1; unit < UnitCount(); ++unit) {
+    const UnitDef& def = rt.form->units[unit];
+    if (def.kind != UnitKind::Timer || def.timerPeriodMs <= 0 || !rt.units[unit]) continue;
+    if (now < rt.timerDue[unit]) continue;
+    rt.timerDue[unit] = now + std::chrono::milliseconds(def.timerPeriodMs);
+    Raise(static_cast<UnitId>(unit), Event::Periodic);
+    if (!rt.form) return;
+  }
+}
+
+// Milliseconds until the next timer is due; -1 when none runs.
+int NextTimerTimeout() {
+  int timeout = -1;
+  const auto now = Clock::now();
+  for (std::size_t unit = 1; unit < UnitCount(); ++unit) {
+    const UnitDef& def = rt.form->units[unit];
+    if (def.kind != UnitKind::Timer || def.timerPeriodMs <= 0 || !rt.units[unit]) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(rt.timerDue[unit] - now).count();
+    const int ms = static_cast<int>(std::max<long long>(0, left));
+    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+  }
+  return timeout;
+}
+
+void WaitForEvents() {
+  pollfd fd{ConnectionNumber(D()), POLLIN, 0};
+  while (poll(&fd, 1, NextTimerTimeout()) < 0 && errno == EINTR) {
+  }
+}
+
+void SetCaption(Window window, const std::string& caption) {
+  Display* d = D();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
+  const int size = static_cast<int>(caption.size());
+  for (const Atom property : {rt.atoms[kNetWmName], rt.atoms[kNetWmIconName]}) {
+    XChangeProperty(d, window, property, rt.atoms[kUtf8String], 8, PropModeReplace, bytes, size);
+  }
+  // ICCCM's own properties for window managers that read no others: Latin-1 where that covers
+  // the caption, compound text otherwise.
+  char* list[] = {const_cast<char*>(caption.c_str())};
+  XTextProperty text{};
+  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text) == Success) {
+    XSetWMName(d, window, &text);
+    XSetWMIconName(d, window, &text);
+    XFree(text.value);
+  } else {
+    XChangeProperty(d, window, XA_WM_NAME, rt.atoms[kUtf8String], 8, PropModeReplace, bytes, size);
+  }
+}
+
+void SetWindowManagerHints(Window window, int x, int y, int width, int height) {
+  Display* d = D();
+  // Fixed size, placed where asked. Centre gravity makes a window manager centre its frame on
+  // the same point, so the framed window sits centred too.
+  if (const x11::XMemory<XSizeHints> size{XAllocSizeHints()}) {
+    size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    size->x = x;
+    size->y = y;
+    size->width = size->min_width = size->max_width = width;
+    size->height = size->min_height = size->max_height = height;
+    size->win_gravity = CenterGravity;
+    XSetWMNormalHints(d, window, size.get());
+  }
+  if (const x11::XMemory<XWMHints> wm{XAllocWMHints()}) {
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+    XSetWMHints(d, window, wm.get());
+  }
+  if (const x11::XMemory<XClassHint> cls{XAllocClassHint()}) {
+    cls->res_name = const_cast<char*>(kResourceName);
+    cls->res_class = const_cast<char*>(kClassName);
+    XSetClassHint(d, window, cls.get());
+  }
+  Atom deleteWindow = rt.atoms[kWmDeleteWindow];
+  XSetWMProtocols(d, window, &deleteWindow, 1);
+  // Move and close only: no sizing, minimising or maximising from the frame.
+  const long motif[5] = {kMwmHintsFunctions | kMwmHintsDecorations, kMwmFuncMove | kMwmFuncClose,
+                         kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu, 0, 0};
+  XChangeProperty(d, window, rt.atoms[kMotifWmHints], rt.atoms[kMotifWmHints], 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  const long pid = getpid();
+  XChangeProperty(d, window, rt.atoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+      XSetWMClientMachine(d, window, &machine);
+      XFree(machine.value);
+    }
+  }
+}
+
+void SetIcon(Window window, const WindowSettings& settings) {
+  // Without one the window manager shows its default icon.
+  const std::vector<unsigned long> icon = x11::IconFor(settings.iconResource);
+  if (icon.empty()) return;
+  XChangeProperty(D(), window, rt.atoms[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon.data()),
+                  static_cast<int>(icon.size()));
+}
+
+Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
+  Display* d = D();
+  const int screen = DefaultScreen(d);
+  const int width = std::max(1, def.width - 2 * kFrameWidth);
+  const int height = std::max(1, def.height - kCaptionHeight - 2 * kFrameWidth);
+  const int x = CentredOrigin(DisplayWidth(d, screen), width);
+  const int y = CentredOrigin(DisplayHeight(d, screen), height);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = x11::PixelOf(d, kButtonFace);
+  attributes.event_mask = KeyPressMask | StructureNotifyMask;
+  const Window window = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  if (!window) return 0;
+  rt.units[0] = window;
+  SetCaption(window, x11::Utf8FromFormBytes(def.text));
+  SetWindowManagerHints(window, x, y, width, height);
+  SetIcon(window, settings);
+  const Cursor arrow = XCreateFontCursor(d, XC_left_ptr);
+  XDefineCursor(d, window, arrow);
+  XFreeCursor(d, arrow);  // the window keeps it
+  return window;
+}
+
+bool CreateChild(Window parent, UnitId unit, const UnitDef& def) {
+  Display* d = D();
+  const int width = std::max(1, def.width), height = std::max(1, def.height);
+  Window window = 0;
+  if (def.kind == UnitKind::Label) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = x11::PixelOf(d, kButtonFace);
+    attributes.event_mask = ButtonPressMask;
+    window = XCreateWindow(d, parent, def.left, def.top, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    if (!window) return false;
+    // Drawn once; the server repaints it from the pixmap. Without one, button face shows.
+    if (const Pixmap face = x11::RenderLabel(d, window, def, rt.form->gradient)) {
+      XSetWindowBackgroundPixmap(d, window, face);
+      XFreePixmap(d, face);
+    }
+  } else {
+    // A timer is only a name for its events: an input-only window that is never shown.
+    window =
+        XCreateWindow(d, parent, def.left, def.top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    if (!window) return false;
+    if (def.kind == UnitKind::Timer && def.timerPeriodMs > 0) {
+      rt.timerDue[unit] = Clock::now() + std::chrono::milliseconds(def.timerPeriodMs);
+    }
+  }
+  rt.units[unit] = window;
+  return true;
+}
+
+bool BuildWindow(const Form& form) {
+  if (form.units.empty() || form.units.size() > kMaxUnits) return false;
+  Display* d = D();
+  x11::ErrorTrap trap(d);
+  const Window window = CreateMainWindow(form.units[0], form.window);
+  if (!window) return false;
+  const auto count = static_cast<UnitId>(form.units.size());
+  for (UnitId unit = 1; unit < count; ++unit) {
+    if (!CreateChild(window, unit, form.units[unit])) return false;
+  }
+  // Form order is stacking order: the first unit on top, each later one just below the last.
+  if (count > 1) XRestackWindows(d, &rt.units[1], count - 1);
+  for (UnitId unit = 1; unit < count; ++unit) {
+    if (form.units[unit].kind == UnitKind::Label && form.units[unit].visible) {
+      XMapWindow(d, rt.units[unit]);
+    }
+  }
+  return !trap.Failed();
+}
+
+[[noreturn]] void FailStartup(const char* why) {
+  std::fprintf(stderr, "vantrope-trainer: %s\n", why);
+  std::fflush(stderr);
+  std::exit(-1);
+}
+
+// Handles what is already queued while events are off, so nothing reaches a handler.
+void DispatchWaiting() {
+  const bool enabled = rt.eventsEnabled;
+  rt.eventsEnabled = false;
+  x11::PumpEvents();
+  rt.eventsEnabled = enabled;
+}
+
+}  // namespace
+
+namespace x11 {
+
+Display* CurrentDisplay() { return D(); }
+
+void PumpEvents() {
+  Display* d = D();
+  if (!d) return;
+  XSync(d, False);
+  while (D() && XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    Handle(event);
+  }
+}
+
+std::int32_t SendFeedback(Window receiver, std::int32_t first, std::int32_t second) {
+  const UnitId unit = UnitOf(receiver);
+  if (unit < 0) return 0;
+  return Raise(unit, Event::Feedback, EventArgs{{first, second, 0}}).value_or(0);
+}
+
+}  // namespace x11
+
+void InitRuntime() {
+  x11::InstallErrorHandler();
+  if (!rt.display) rt.display.reset(XOpenDisplay(nullptr));
+  // Without a display there is nothing to show: the start-up failure, before anything else.
+  if (!rt.display) {
+    std::fprintf(stderr, "vantrope-trainer: cannot open X display \"%s\"\n", XDisplayName(nullptr));
+    std::fflush(stderr);
+    std::exit(-1);
+  }
+  XInternAtoms(D(), const_cast<char**>(kAtomNames), kAtomCount, False, rt.atoms.data());
+}
+
+void SetExitRoutine(void (*routine)()) { rt.exitRoutine = routine; }
+
+void LoadStartupWindow(const Form& form) {
+  if (!D()) FailStartup("the runtime has no display");
+  rt.form = &form;
+  rt.units = {};
+  rt.lastClick = {};
+  rt.loopEntered = false;
+  rt.quit = false;
+  rt.eventsEnabled = false;
+  DispatchWaiting();
+  if (!BuildWindow(form)) {
+    if (MainWindow()) XDestroyWindow(D(), MainWindow());
+    FailStartup("the start-up window could not be loaded");
+  }
+  DispatchWaiting();
+  rt.eventsEnabled = true;
+
+  Raise(0, Event::Created);
+  if (MainWindowAlive()) {
+    Raise(0, Event::PositionChanged);
+    Raise(0, Event::SizeChanged);
+  }
+  if (MainWindowAlive()) XMapRaised(D(), MainWindow());
+  XSync(D(), False);
+}
+
+void RunMessageLoop() {
+  Display* d = D();
+  if (!d || !MainWindow()) return;
+  rt.loopEntered = true;
+  while (!rt.quit) {
+    FireDueTimers();
+    if (rt.quit) break;
+    if (XPending(d) == 0) {
+      WaitForEvents();
+      continue;
+    }
+    XEvent event;
+    XNextEvent(d, &event);
+    Handle(event);
+  }
+  rt.exitCode = 0;
+}
+
+int FinishRuntime() {
+  rt.eventsEnabled = false;
+  rt.form = nullptr;
+  if (auto routine = rt.exitRoutine) {
+    rt.exitRoutine = nullptr;
+    routine();
+  }
+  x11::ReleaseAllHotkeys();
+  if (D() && MainWindow()) XDestroyWindow(D(), MainWindow());
+  rt.units = {};
+  rt.loopEntered = false;
+  rt.display.reset();  // the server frees whatever else the connection held
+  return rt.exitCode;
+}
+
+NativeHandle UnitHandle(const Form& form, UnitId unit) {
+  if (&form != rt.form || unit < 0 || static_cast<std::size_t>(unit) >= UnitCount()) return 0;
+  return static_cast<NativeHandle>(rt.units[unit]);
+}
+
+void SetVisible(const Form& form, UnitId unit, bool visible) {
+  const auto window = static_cast<Window>(UnitHandle(form, unit));
+  if (!window) return;
+  Display* d = D();
+  if (unit == 0) {
+    // Withdrawn rather than only unmapped, so a window manager lets go of it too.
+    if (visible) {
+      XMapRaised(d, window);
+    } else {
+      XWithdrawWindow(d, window, DefaultScreen(d));
+    }
+  } else if (visible) {
+    XMapWindow(d, window);
+  } else {
+    XUnmapWindow(d, window);
+  }
+  XFlush(d);
+}
+
+}  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few blocks from parsing its configuration files with no pointer left to
+// them; they are the library's, made once per process, and not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -1,0 +1,91 @@
+#pragma once
+// What the X11 backend's files share. Only files under platform/x11/ (and the backend's own
+// tests) include this.
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/form.h"
+
+namespace platform::x11 {
+
+// The runtime's connection: null before InitRuntime and after FinishRuntime.
+Display* CurrentDisplay();
+
+// Handles what the server has queued for the runtime by the time it answers a round trip,
+// without blocking for more. The message loop does the same, waiting in between.
+void PumpEvents();
+
+// The receiver's feedback event, as the Win32 label raises it for the hotkey message; 0 when
+// the handler gives no result or the window is no unit of the loaded form.
+std::int32_t SendFeedback(Window receiver, std::int32_t first, std::int32_t second);
+
+// Where the hotkey service meets the runtime's event handling.
+void HandleHotkeyPress(const XKeyEvent& event);  // a key press taken through one of its grabs
+void RegrabHotkeys();                            // the keymap changed
+void DropHotkeys(Window window);                 // the window is gone: its hotkeys lapse
+void ReleaseAllHotkeys();                        // the connection is about to close
+
+// Which modifier bits stand for Alt, Num Lock, Scroll Lock and the logo key in the current
+// modifier map; 0 for one the map does not have.
+struct ModifierMasks {
+  unsigned alt = 0, numLock = 0, scrollLock = 0, super = 0;
+};
+ModifierMasks ReadModifierMasks(Display* display);
+
+// The event state as the form's events report it: 1 Ctrl + 2 Shift + 4 Alt.
+std::int32_t ModifierState(unsigned state, const ModifierMasks& masks);
+
+// Catches X errors raised by the requests made while it lives, instead of letting them end
+// the process.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+  ~ErrorTrap();
+  // Waits for the server to answer everything asked so far; true if any of it failed.
+  bool Failed();
+
+  static int Record(Display* display, XErrorEvent* error);
+
+ private:
+  static ErrorTrap* innermost_;
+  Display* display_;
+  ErrorTrap* outer_;
+  unsigned long first_ = 0;
+  bool failed_ = false;
+};
+
+// Makes sure an X error never ends the process: the runtime ignores failed requests, as it
+// ignores failed calls on Windows. Idempotent.
+void InstallErrorHandler();
+
+// The form's code page 936 bytes as UTF-8; a byte sequence that does not decode shows as U+FFFD.
+std::string Utf8FromFormBytes(std::string_view bytes);
+
+// A label's face, gradient and text, drawn once into a pixmap that becomes the window's
+// background, so the server repaints every exposure itself. Returns the pixmap (the caller
+// frees it after handing it to the window), or None.
+Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
+                   std::span<const Rgb> gradient);
+
+// A label's font: the form's face matched through fontconfig, falling back to a font that
+// covers Chinese and then to any font at all; null only when the system has no font.
+XftFont* OpenLabelFont(Display* display, const FontSpec& spec);
+
+// The pixel value of a colour in the screen's default visual.
+unsigned long PixelOf(Display* display, Rgb colour);
+
+// The _NET_WM_ICON data (width, height, then ARGB rows from the top) of the icon the form names;
+// empty when there is none. DecodeIcon reads the 32-bit image of an icon file.
+std::vector<unsigned long> IconFor(const char* resource);
+std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file);
+
+}  // namespace platform::x11

@@ -1,0 +1,121 @@
+# Helpers for the native program's end-to-end scripts: start the trainer and a target window on
+# the X display, wait for conditions with deadlines, and clean up whatever was started. Source it.
+# Expects VT_TRAINER and VT_HELPER; skips (exit 77) without DISPLAY.
+
+set -u
+if [ -z "${DISPLAY:-}" ]; then
+  echo "SKIP: DISPLAY is not set: no X server to run the trainer on"
+  exit 77
+fi
+
+X_PIDS=()
+X_FAILS=0
+X_TMP=$(mktemp -d)
+X_TYPED=$X_TMP/typed
+
+x_cleanup() {
+  local pid
+  for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  x_locks_off
+  rm -rf "$X_TMP"
+}
+trap x_cleanup EXIT
+
+# Polls COMMAND until it succeeds or SECONDS pass.
+x_wait() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+x_fail() {
+  echo "FAIL: $*"
+  X_FAILS=$((X_FAILS + 1))
+}
+x_pass() { echo "ok: $*"; }
+
+x_finish() {
+  if [ "$X_FAILS" -gt 0 ]; then
+    echo "$X_FAILS check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
+
+x_forget() {
+  local pid kept=()
+  for pid in "${X_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  X_PIDS=("${kept[@]}")
+}
+
+# A client that stays for the whole script: an X server with no clients left resets itself, and
+# a program started meanwhile could not connect.
+"$VT_HELPER" idle </dev/null >"$X_TMP/idle.out" 2>&1 &
+X_PIDS+=($!)
+if ! x_wait 20 test -s "$X_TMP/idle.out"; then
+  echo "FAIL: setup: cannot connect to the display $DISPLAY"
+  exit 1
+fi
+
+# The trainer's window once it is on the screen; sets TRAINER_PID and TRAINER_XID.
+x_trainer_xid() { xdotool search --onlyvisible --pid "$TRAINER_PID" 2>/dev/null | head -1; }
+x_has_trainer() { TRAINER_XID=$(x_trainer_xid) && [ -n "$TRAINER_XID" ]; }
+x_start_trainer() {
+  "$VT_TRAINER" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
+  TRAINER_PID=$!
+  X_PIDS+=("$TRAINER_PID")
+  x_wait 20 x_has_trainer
+}
+x_stop_trainer() {
+  kill "$TRAINER_PID" 2>/dev/null
+  wait "$TRAINER_PID" 2>/dev/null
+  x_forget "$TRAINER_PID"
+}
+x_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
+x_map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
+x_trainer_unmapped() { [ "$(x_map_state "$TRAINER_XID")" = IsUnMapped ]; }
+
+# Waits up to SECONDS for the trainer to end; sets EXIT_CODE.
+x_wait_trainer_exit() {
+  x_wait "$1" eval '! x_trainer_alive' || return 1
+  EXIT_CODE=0
+  wait "$TRAINER_PID" || EXIT_CODE=$?
+  x_forget "$TRAINER_PID"
+}
+
+# A window that records what is typed into it; sets TARGET_XID.
+x_start_target() {
+  : >"$X_TYPED"
+  "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
+  X_PIDS+=($!)
+  x_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
+}
+x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
+
+x_typed_is() { TYPED=$(cat "$X_TYPED") && [ "$TYPED" = "$1" ]; }
+# Waits until the target shows WANT and still does half a second later; sets TYPED.
+x_wait_typed() {
+  x_wait "${2:-10}" x_typed_is "$1" || return 1
+  sleep 0.5
+  x_typed_is "$1"
+}
+# True once something has been typed and nothing more arrives for half a second; sets TYPED.
+x_typed_settled() {
+  local before
+  before=$(cat "$X_TYPED")
+  sleep 0.5
+  TYPED=$(cat "$X_TYPED")
+  [ -n "$TYPED" ] && [ "$TYPED" = "$before" ]
+}
+
+x_lock_on() { xset q | grep -q "$1: *on"; }
+x_locks_off() {
+  x_lock_on 'Caps Lock' && xdotool key Caps_Lock
+  x_lock_on 'Num Lock' && xdotool key Num_Lock
+  return 0
+}

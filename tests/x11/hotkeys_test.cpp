@@ -1,0 +1,292 @@
+// The hotkey and press-key services against a real X server. A process of their own: the
+// hotkey service's identifier counter lives as long as the process.
+
+// clang-format off
+// GoogleTest before Xlib, whose None and Bool macros would break its templates.
+#include <gtest/gtest.h>
+// clang-format on
+
+#include "platform/hotkeys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/trainer_window.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/x11/x11.h"
+#include "tests/x11/recording_form.h"
+#include "tests/x11/x_client.h"
+#include "trainer/type_code.h"
+
+namespace {
+
+using testforms::recorder;
+
+class Hotkeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VT_REQUIRE_DISPLAY();
+    ASSERT_TRUE(client_) << "cannot open the display";
+    masks_ = platform::x11::ReadModifierMasks(client_.get());
+    ASSERT_NE(masks_.numLock, 0u) << "the keymap has no Num Lock modifier";
+    LocksOff();
+    testforms::ResetRecorder();
+    platform::InitRuntime();
+  }
+  void TearDown() override {
+    if (platform::x11::CurrentDisplay()) platform::FinishRuntime();
+    if (client_) LocksOff();
+  }
+  void Load() {
+    platform::LoadStartupWindow(testforms::RecordingForm());
+    window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+  }
+  std::int32_t Register(std::uint32_t virtualKey) {
+    return platform::RegisterHotkey(window_, label_, 0, virtualKey);
+  }
+  // What the label received after the input so far has reached the runtime.
+  std::vector<std::int32_t> Feedback() {
+    client_.Sync();
+    platform::x11::PumpEvents();
+    std::vector<std::int32_t> got;
+    got.swap(recorder().feedback);
+    return got;
+  }
+  void LocksOff() {
+    if (client_.Locked(LockMask)) client_.Tap(XK_Caps_Lock);
+    if (client_.Locked(masks_.numLock)) client_.Tap(XK_Num_Lock);
+  }
+  // Another client's grab on a key without modifiers, as another program holding it would.
+  bool OtherClientGrabs(KeySym keysym) {
+    platform::x11::ErrorTrap trap(client_.get());
+    XGrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), 0, client_.root(), False,
+             GrabModeAsync, GrabModeAsync);
+    return !trap.Failed();
+  }
+  void OtherClientUngrabs(KeySym keysym) {
+    XUngrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), 0, client_.root());
+    client_.Sync();
+  }
+
+  xclient::Client client_;
+  platform::x11::ModifierMasks masks_;
+  platform::NativeHandle window_ = 0, label_ = 0;
+};
+
+TEST_F(Hotkeys, AKeyAnotherClientHoldsIsRefusedAndStillUsesUpItsIdentifier) {
+  Load();
+  ASSERT_TRUE(OtherClientGrabs(XK_3));
+  const std::int32_t first = Register('1');
+  const std::int32_t refused = Register('3');
+  const std::int32_t third = Register('4');
+  EXPECT_GE(first, platform::kFirstHotkeyId);
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(third, first + 2);
+  // This program cannot hold one hotkey twice either.
+  EXPECT_EQ(Register('1'), 0);
+  EXPECT_EQ(Register('2'), first + 4);
+
+  client_.Tap(XK_3);
+  EXPECT_EQ(Feedback(), std::vector<std::int32_t>{});  // the other client's
+  client_.Tap(XK_4);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{third, 0}));
+  OtherClientUngrabs(XK_3);
+}
+
+struct PressCase {
+  const char* name;
+  std::vector<KeySym> locks;  // toggled on before the press, off after
+  KeySym held;                // NoSymbol: the key alone
+  KeySym key;
+  bool fires;
+};
+
+TEST_F(Hotkeys, EveryPressOfTheKeyFiresWhateverLocksAreOnButNotWithAModifier) {
+  Load();
+  const std::int32_t id = Register('5');
+  ASSERT_NE(id, 0);
+  const PressCase cases[] = {
+      {"plain", {}, NoSymbol, XK_5, true},
+      {"Num Lock on", {XK_Num_Lock}, NoSymbol, XK_5, true},
+      {"Caps Lock on", {XK_Caps_Lock}, NoSymbol, XK_5, true},
+      {"both locks on", {XK_Num_Lock, XK_Caps_Lock}, NoSymbol, XK_5, true},
+      {"with Shift", {}, XK_Shift_L, XK_5, false},
+      {"with Ctrl", {}, XK_Control_L, XK_5, false},
+      {"another digit", {}, NoSymbol, XK_7, false},
+  };
+  for (const PressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (KeySym lock : c.locks) client_.Tap(lock);
+    ASSERT_EQ(client_.Locked(masks_.numLock),
+              std::find(c.locks.begin(), c.locks.end(), XK_Num_Lock) != c.locks.end());
+    if (c.held != NoSymbol) {
+      client_.TapHolding(c.held, c.key);
+    } else {
+      client_.Tap(c.key);
+    }
+    const std::vector<std::int32_t> want =
+        c.fires ? std::vector<std::int32_t>{id, 0} : std::vector<std::int32_t>{};
+    EXPECT_EQ(Feedback(), want);
+    LocksOff();
+  }
+}
+
+// Moves a keysym to another keycode for the life of the object, and back.
+class MovedKey {
+ public:
+  MovedKey(Display* display, KeySym keysym) : display_(display) {
+    int min = 0, max = 0;
+    XDisplayKeycodes(display, &min, &max);
+    from_ = XKeysymToKeycode(display, keysym);
+    for (int k = max; k >= min && !to_; --k) {
+      if (XkbKeycodeToKeysym(display, static_cast<KeyCode>(k), 0, 0) == NoSymbol) to_ = k;
+    }
+    if (!from_ || !to_) return;
+    Save(from_, fromSyms_);
+    Save(to_, toSyms_);
+    KeySym moved = keysym, replacement = XK_F35;
+    XChangeKeyboardMapping(display, to_, 1, &moved, 1);
+    XChangeKeyboardMapping(display, from_, 1, &replacement, 1);
+    XSync(display, False);
+  }
+  ~MovedKey() {
+    if (!from_ || !to_) return;
+    Restore(from_, fromSyms_);
+    Restore(to_, toSyms_);
+    XSync(display_, False);
+  }
+  KeyCode from() const { return static_cast<KeyCode>(from_); }
+  KeyCode to() const { return static_cast<KeyCode>(to_); }
+
+ private:
+  void Save(int keycode, std::vector<KeySym>& syms) {
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &per);
+    syms.assign(map, map + per);
+    XFree(map);
+  }
+  void Restore(int keycode, std::vector<KeySym>& syms) {
+    XChangeKeyboardMapping(display_, keycode, static_cast<int>(syms.size()), syms.data(), 1);
+  }
+
+  Display* display_;
+  int from_ = 0, to_ = 0;
+  std::vector<KeySym> fromSyms_, toSyms_;
+};
+
+TEST_F(Hotkeys, AfterAKeymapChangeTheHotkeyFollowsItsKeyToTheNewKeycode) {
+  Load();
+  const std::int32_t id = Register('6');
+  ASSERT_NE(id, 0);
+  {
+    MovedKey moved(client_.get(), XK_6);
+    ASSERT_NE(moved.to(), 0) << "no free keycode to move the key to";
+    platform::x11::PumpEvents();  // takes the keymap change
+    client_.KeyCodeTap(moved.to());
+    EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+    client_.KeyCodeTap(moved.from());
+    EXPECT_EQ(Feedback(), std::vector<std::int32_t>{});
+  }
+  platform::x11::PumpEvents();
+  client_.Tap(XK_6);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+}
+
+TEST_F(Hotkeys, APressBeforeTheLoopWaitsForItAndTheHotkeyLapsesWithTheWindow) {
+  std::int32_t id = 0;
+  recorder().onCreated = [&] {
+    window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+    id = Register('8');
+  };
+  recorder().onFeedback = [] { testforms::DestroyWindowFromHandler(); };
+  Load();
+  ASSERT_NE(id, 0);
+  client_.Tap(XK_8);
+  platform::RunMessageLoop();  // the press's feedback destroys the window
+  EXPECT_FALSE(recorder().watchdogFired);
+  EXPECT_EQ(recorder().feedback, (std::vector<std::int32_t>{id, 0}));
+  XSync(platform::x11::CurrentDisplay(), False);
+  EXPECT_TRUE(OtherClientGrabs(XK_8)) << "the key is still held after the window has gone";
+  OtherClientUngrabs(XK_8);
+}
+
+// ---- The press-key service ----
+
+struct ScanCase {
+  char ch;
+  KeySym key;  // the key expected to carry it; NoSymbol: none
+  bool shifted;
+};
+
+TEST_F(Hotkeys, ACharacterMapsToTheKeyThatCarriesItAndItsShiftState) {
+  const ScanCase cases[] = {
+      {'q', XK_q, false}, {'Q', XK_q, true},         {'7', XK_7, false},
+      {'!', XK_1, true},  {'\x01', NoSymbol, false},
+  };
+  for (const ScanCase& c : cases) {
+    const std::int16_t want =
+        c.key == NoSymbol ? -1
+                          : static_cast<std::int16_t>((c.shifted ? 0x100 : 0) |
+                                                      XKeysymToKeycode(client_.get(), c.key));
+    EXPECT_EQ(platform::ScanCharacter(c.ch), want) << "character " << int{c.ch};
+  }
+}
+
+struct TypeCase {
+  std::string_view code;
+  std::string keys;  // the plain keys' characters, one press and release each
+};
+
+TEST_F(Hotkeys, ACodeArrivesInTheFocusedWindowAsPlainLetterKeysInOrder) {
+  Display* d = client_.get();
+  const Window target = XCreateSimpleWindow(d, client_.root(), 0, 0, 60, 60, 0, 0, 0);
+  XSelectInput(d, target, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapWindow(d, target);
+  for (XEvent e; XWindowEvent(d, target, StructureNotifyMask, &e), e.type != MapNotify;) {
+  }
+  XSetInputFocus(d, target, RevertToPointerRoot, CurrentTime);
+  client_.Sync();
+
+  const TypeCase cases[] = {
+      {"QUILTBOX", "quiltbox"},
+      {"quiltbox", "quiltbox"},
+      {"A7", "a7"},
+      {"\x01", ""},  // no key types it: nothing is sent
+      {"", ""},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.code));
+    trainer::TypeCode(c.code);
+    XSync(platform::x11::CurrentDisplay(), False);  // the server has taken every key
+    client_.Sync();
+    std::string keys;
+    bool alternate = true, shifted = false;
+    int n = 0;
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != KeyPress && e.type != KeyRelease) continue;
+      alternate = alternate && (e.type == KeyPress) == (n++ % 2 == 0);
+      shifted = shifted || (e.xkey.state & ShiftMask);
+      if (e.type == KeyPress) {
+        keys +=
+            static_cast<char>(XkbKeycodeToKeysym(d, static_cast<KeyCode>(e.xkey.keycode), 0, 0));
+      }
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_TRUE(alternate) << "each key goes down and straight up again";
+    EXPECT_FALSE(shifted);
+  }
+  XDestroyWindow(d, target);
+  client_.Sync();
+}
+
+}  // namespace

@@ -1,0 +1,491 @@
+// The X11 runtime against a real X server: the window it builds from the trainer's form, what
+// other clients see of it, when it raises events, and how its loop ends.
+
+// clang-format off
+// GoogleTest before Xlib, whose None and Bool macros would break its templates.
+#include <gtest/gtest.h>
+// clang-format on
+
+#include "platform/runtime.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/trainer_window.h"
+#include "platform/gradient.h"
+#include "platform/x11/handles.h"
+#include "platform/x11/x11.h"
+#include "tests/x11/recording_form.h"
+#include "tests/x11/x_client.h"
+
+namespace {
+
+using testforms::recorder;
+using xclient::Point;
+
+constexpr platform::Rgb kButtonFace{240, 240, 240};
+constexpr int kClientWidth = 374, kClientHeight = 159;
+
+class Runtime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VT_REQUIRE_DISPLAY();
+    ASSERT_TRUE(client_) << "cannot open the display";
+    testforms::ResetRecorder();
+    platform::InitRuntime();
+  }
+  void TearDown() override {
+    if (platform::x11::CurrentDisplay()) platform::FinishRuntime();
+  }
+  const platform::Form& Load(const platform::Form& form = testforms::RecordingForm()) {
+    platform::LoadStartupWindow(form);
+    form_ = &form;
+    window_ = Unit(platform::UnitId{app::TrainerWindow});
+    return form;
+  }
+  Window Unit(platform::UnitId unit) const {
+    return static_cast<Window>(platform::UnitHandle(*form_, unit));
+  }
+  Point ToRoot(Point client) const {
+    const Point origin = client_.RootOrigin(window_);
+    return {origin.x + client.x, origin.y + client.y};
+  }
+  void Focus() const {
+    XSetInputFocus(client_.get(), window_, RevertToPointerRoot, CurrentTime);
+    client_.Sync();
+  }
+  void SendCloseRequest() const {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(client_.get(), "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(client_.get(), "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(client_.get(), window_, False, NoEventMask, &e);
+    client_.Sync();
+  }
+
+  xclient::Client client_;
+  const platform::Form* form_ = nullptr;
+  Window window_ = 0;
+};
+
+TEST_F(Runtime, WindowHasTheWindowsClientAreaCentredWithAFixedCloseOnlyFrame) {
+  Load();
+  EXPECT_EQ(client_.MapState(window_), IsViewable);
+  const Point size = client_.Size(window_);
+  EXPECT_EQ(size.x, kClientWidth);
+  EXPECT_EQ(size.y, kClientHeight);
+  const int screen = DefaultScreen(client_.get());
+  const Point origin = client_.RootOrigin(window_);
+  EXPECT_EQ(origin.x, (DisplayWidth(client_.get(), screen) - kClientWidth) / 2);
+  EXPECT_EQ(origin.y, (DisplayHeight(client_.get(), screen) - kClientHeight) / 2);
+
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(client_.get(), window_, &hints, &supplied));
+  const long wanted = PMinSize | PMaxSize | PWinGravity | USPosition;
+  EXPECT_EQ(hints.flags & wanted, wanted);
+  EXPECT_EQ(hints.min_width, kClientWidth);
+  EXPECT_EQ(hints.max_width, kClientWidth);
+  EXPECT_EQ(hints.min_height, kClientHeight);
+  EXPECT_EQ(hints.max_height, kClientHeight);
+  EXPECT_EQ(hints.win_gravity, CenterGravity);
+
+  // Functions: move and close. Decorations: border, title, menu; no resize handles or boxes.
+  EXPECT_EQ(client_.CardinalProperty(window_, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS"),
+            (std::vector<std::uint32_t>{1 | 2, 4 | 32, 2 | 8 | 16, 0, 0}));
+
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_TRUE(XGetWMProtocols(client_.get(), window_, &protocols, &count));
+  const std::vector<Atom> got(protocols, protocols + count);
+  XFree(protocols);
+  EXPECT_EQ(got, (std::vector<Atom>{XInternAtom(client_.get(), "WM_DELETE_WINDOW", False)}));
+}
+
+TEST_F(Runtime, CaptionIsTheFormsTextInUtf8ForBothNameProperties) {
+  Load();
+  const std::string caption = "Vantrope修改器V1.0  By：Ketterly";
+  EXPECT_EQ(client_.TextProperty(window_, "_NET_WM_NAME", "UTF8_STRING"), caption);
+
+  XTextProperty name{};
+  ASSERT_TRUE(XGetWMName(client_.get(), window_, &name));
+  char** list = nullptr;
+  int count = 0;
+  ASSERT_EQ(Xutf8TextPropertyToTextList(client_.get(), &name, &list, &count), Success);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(std::string(list[0]), caption);
+  XFreeStringList(list);
+  XFree(name.value);
+}
+
+TEST_F(Runtime, IconIsTheImageOfTheProgramsIconFile) {
+  Load();
+  std::ifstream file(VT_ICON_FILE, std::ios::binary);
+  const std::vector<unsigned char> ico{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(ico.size(), 4286u);
+  // One 32 x 32 BGRA image after the 6-byte header, one 16-byte entry and a 40-byte bitmap
+  // header, stored bottom row first.
+  std::vector<std::uint32_t> expected{32, 32};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const unsigned char* p = &ico[62 + ((31 - y) * 32 + x) * 4];
+      expected.push_back(static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+    }
+  }
+  EXPECT_EQ(client_.CardinalProperty(window_, "_NET_WM_ICON", "CARDINAL"), expected);
+}
+
+TEST(IconFile, WhatIsNotA32BitIconImageGivesNoIcon) {
+  std::ifstream file(VT_ICON_FILE, std::ios::binary);
+  const std::vector<unsigned char> ico{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(platform::x11::DecodeIcon(ico).size(), 2u + 32 * 32);
+  struct Damage {
+    const char* name;
+    std::size_t at, keep;  // byte to set to `value` (or none past the end), bytes kept
+    unsigned char value;
+  };
+  const Damage cases[] = {
+      {"empty", 0, 0, 0},
+      {"cut off in the pixels", ~0u, 1000, 0},
+      {"a cursor file", 2, ico.size(), 2},
+      {"24-bit image", 22 + 14, ico.size(), 24},  // the bitmap header says so
+  };
+  for (const Damage& d : cases) {
+    std::vector<unsigned char> bytes(ico.begin(), ico.begin() + d.keep);
+    if (d.at < bytes.size()) bytes[d.at] = d.value;
+    EXPECT_TRUE(platform::x11::DecodeIcon(bytes).empty()) << d.name;
+  }
+}
+
+TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
+  Load();
+  // Bottom to top, as the server lists them.
+  EXPECT_EQ(client_.Children(window_),
+            (std::vector<Window>{Unit(app::时钟1), Unit(app::时钟2), Unit(app::标签1),
+                                 Unit(app::标签2), Unit(app::标签3)}));
+  for (platform::UnitId unit = 1; unit < 6; ++unit) {
+    const platform::UnitDef& def = form_->units[unit];
+    SCOPED_TRACE(std::string(def.name));
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(client_.get(), Unit(unit), window_, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, def.left);
+    EXPECT_EQ(y, def.top);
+    const Point size = client_.Size(Unit(unit));
+    EXPECT_EQ(size.x, def.width);
+    EXPECT_EQ(size.y, def.height);
+    EXPECT_EQ(client_.MapState(Unit(unit)),
+              def.kind == platform::UnitKind::Label ? IsViewable : IsUnmapped);
+  }
+
+  struct PointCase {
+    Point client;
+    platform::UnitId owner;  // 0: the window itself
+  };
+  const PointCase points[] = {
+      {{0, 1}, app::标签1},
+      {{119, 151}, app::标签1},
+      {{120, 0}, app::标签2},
+      {{215, 151}, app::标签2},
+      {{216, 0}, app::标签3},
+      {{373, 151}, app::标签3},
+      {{0, 0}, 0},
+      {{119, 0}, 0},
+      {{200, 152}, 0},
+  };
+  for (const PointCase& p : points) {
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(client_.get(), window_, window_, p.client.x, p.client.y, &x, &y, &child);
+    EXPECT_EQ(child, p.owner ? Unit(p.owner) : None) << p.client.x << "," << p.client.y;
+  }
+}
+
+TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheLabelsMappedWhileTheWindowIsNot) {
+  Load();
+  EXPECT_EQ(recorder().created, 1);
+  EXPECT_TRUE(recorder().createdSawUnits);
+  EXPECT_TRUE(recorder().createdSawLabelsMapped);
+  EXPECT_TRUE(recorder().createdSawTimersUnmapped);
+  EXPECT_TRUE(recorder().createdSawWindowUnmapped);
+  EXPECT_EQ(client_.MapState(window_), IsViewable);
+}
+
+TEST_F(Runtime, AWindowDestroyedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
+  Window seen = 0;
+  recorder().onCreated = [&] {
+    seen = static_cast<Window>(platform::UnitHandle(*form_, app::TrainerWindow));
+    testforms::DestroyWindowFromHandler();
+  };
+  form_ = &testforms::RecordingForm();
+  Load();
+  ASSERT_NE(seen, 0u);
+  EXPECT_EQ(window_, 0u);
+  EXPECT_FALSE(client_.Exists(seen));
+  platform::RunMessageLoop();  // returns at once: no window is alive
+  EXPECT_FALSE(recorder().watchdogFired);
+}
+
+TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
+  const auto& form = Load();
+  XImage* image =
+      XGetImage(client_.get(), window_, 0, 0, kClientWidth, kClientHeight, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  struct Visible {
+    platform::UnitId unit;
+    int left, right;  // the columns where the label is on top
+  };
+  for (const Visible& v : {Visible{app::标签1, 0, 120}, Visible{app::标签2, 120, 216},
+                           Visible{app::标签3, 216, kClientWidth}}) {
+    const platform::UnitDef& def = form.units[v.unit];
+    SCOPED_TRACE(std::string(def.name));
+    int firstInk = -1, lastInk = -1;
+    for (int row = 0; row < def.height; ++row) {
+      const platform::Rgb want = platform::GradientRow(form.gradient, def.height, row);
+      int plain = 0;
+      for (int x = v.left; x < v.right; ++x) {
+        const platform::Rgb got = client_.PixelAt(image, x, def.top + row);
+        if (got == want) {
+          ++plain;
+          continue;
+        }
+        // Black text blended over the row's colour darkens every channel; anything else is a
+        // wrong background.
+        ASSERT_TRUE(got.r <= want.r && got.g <= want.g && got.b <= want.b)
+            << "row " << row << " column " << x;
+        if (firstInk < 0) firstInk = row;
+        lastInk = row;
+      }
+      ASSERT_GT(plain, 0) << "row " << row << " shows no background";
+    }
+    ASSERT_GE(firstInk, 0) << "no text drawn";
+    if (v.unit == app::标签1) {
+      EXPECT_LT(firstInk, 8);   // the key list starts at the top
+      EXPECT_GT(lastInk, 130);  // and all nine lines show
+    } else {
+      const int middle = def.height / 2;  // one line, centred vertically
+      EXPECT_GT(firstInk, middle - 16);
+      EXPECT_LT(lastInk, middle + 16);
+    }
+  }
+  // Where no label lies, the window's own background.
+  for (int x = 0; x < kClientWidth; x += 7) {
+    EXPECT_EQ(client_.PixelAt(image, x, kClientHeight - 1), kButtonFace) << x;
+    if (x < 120) {
+      EXPECT_EQ(client_.PixelAt(image, x, 0), kButtonFace) << x;
+    }
+  }
+  XDestroyImage(image);
+}
+
+struct CloseCase {
+  const char* name;
+  KeySym held;  // NoSymbol: Esc alone
+  bool closeRequest;
+  bool closes;
+};
+
+TEST_F(Runtime, EscAndTheCloseRequestCloseTheWindowButEscWithAModifierDoesNot) {
+  const CloseCase cases[] = {
+      {"Esc", NoSymbol, false, true},          {"Ctrl+Esc", XK_Control_L, false, false},
+      {"Shift+Esc", XK_Shift_L, false, false}, {"Alt+Esc", XK_Alt_L, false, false},
+      {"close request", NoSymbol, true, true},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testforms::ResetRecorder();
+    Load();
+    const Window window = window_;
+    Focus();
+    if (c.closeRequest) {
+      SendCloseRequest();
+    } else if (c.held != NoSymbol) {
+      client_.TapHolding(c.held, XK_Escape);
+    } else {
+      client_.Tap(XK_Escape);
+    }
+    platform::x11::PumpEvents();
+    EXPECT_EQ(client_.Exists(window), !c.closes);
+    EXPECT_EQ(platform::UnitHandle(*form_, app::TrainerWindow) != 0, !c.closes);
+    EXPECT_EQ(recorder().closeQueries, c.closes ? 1 : 0);
+    if (!c.closes) {
+      SendCloseRequest();
+      platform::x11::PumpEvents();
+      ASSERT_FALSE(client_.Exists(window));
+    }
+  }
+}
+
+TEST_F(Runtime, ClosingTheWindowEndsTheLoop) {
+  Load();
+  Focus();
+  client_.Tap(XK_Escape);
+  platform::RunMessageLoop();
+  EXPECT_FALSE(recorder().watchdogFired);
+  EXPECT_FALSE(client_.Exists(window_));
+}
+
+TEST_F(Runtime, ATimerWithAPeriodRaisesItsEventFromTheLoop) {
+  Load(testforms::TickingForm());
+  platform::RunMessageLoop();  // the third tick destroys the window
+  EXPECT_EQ(recorder().periodic, 3);
+  EXPECT_FALSE(recorder().watchdogFired);
+  EXPECT_FALSE(client_.Exists(window_));
+}
+
+struct Press {
+  platform::UnitId unit;
+  Time time;
+  int x, y;
+  unsigned state = 0;
+};
+struct ClickCase {
+  const char* name;
+  std::vector<Press> presses;
+  std::vector<std::int32_t> doubleClicks;  // x, y, modifiers of each one raised
+};
+
+TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel) {
+  Load();
+  const ClickCase cases[] = {
+      {"same spot at once", {{app::标签1, 1000, 10, 40}, {app::标签1, 1000, 10, 40}}, {10, 40, 0}},
+      {"500 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1500, 10, 40}}, {10, 40, 0}},
+      {"501 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1501, 10, 40}}, {}},
+      {"4 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 14, 36}}, {14, 36, 0}},
+      {"5 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 15, 40}}, {}},
+      {"another label first", {{app::标签2, 1000, 10, 40}, {app::标签1, 1100, 10, 40}}, {}},
+      {"ctrl and alt held",
+       {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ControlMask | Mod1Mask}},
+       {3, 4, 1 + 4}},
+      {"shift held", {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ShiftMask}}, {3, 4, 2}},
+      {"a third press starts afresh",
+       {{app::标签1, 1000, 5, 5}, {app::标签1, 1100, 5, 5}, {app::标签1, 1200, 5, 5}},
+       {5, 5, 0}},
+  };
+  Time base = 100000;
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder().doubleClick.clear();
+    for (const Press& p : c.presses) {
+      XEvent e{};
+      e.xbutton.type = ButtonPress;
+      e.xbutton.window = Unit(p.unit);
+      e.xbutton.root = client_.root();
+      e.xbutton.time = base + p.time;
+      e.xbutton.x = p.x;
+      e.xbutton.y = p.y;
+      e.xbutton.state = p.state;
+      e.xbutton.button = Button1;
+      e.xbutton.same_screen = True;
+      XSendEvent(client_.get(), e.xbutton.window, False, ButtonPressMask, &e);
+    }
+    client_.Sync();
+    platform::x11::PumpEvents();
+    EXPECT_EQ(recorder().doubleClick, c.doubleClicks);
+    base += 100000;  // far from this case's presses, so the next case starts afresh
+  }
+}
+
+struct PointerCase {
+  const char* name;
+  Point client;
+  unsigned long secondDelayMs;
+  std::vector<std::int32_t> doubleClicks;
+};
+
+TEST_F(Runtime, RealDoubleClicksReachOnlyTheUncoveredKeyList) {
+  Load();
+  const PointerCase cases[] = {
+      {"key list", {10, 50}, 0, {10, 49, 0}},
+      {"credit line", {130, 50}, 0, {}},
+      {"note line", {300, 50}, 0, {}},
+      {"row above the key list", {10, 0}, 0, {}},
+      {"band below the labels", {10, 155}, 0, {}},
+      {"slow second click", {20, 60}, 600, {}},
+  };
+  for (const PointerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder().doubleClick.clear();
+    client_.Click(ToRoot(c.client));
+    client_.Click(ToRoot(c.client), c.secondDelayMs);
+    platform::x11::PumpEvents();
+    EXPECT_EQ(recorder().doubleClick, c.doubleClicks);
+  }
+}
+
+TEST_F(Runtime, SetVisibleWithdrawsAndShowsTheWindowWithoutDestroyingIt) {
+  const auto& form = Load();
+  platform::SetVisible(form, app::TrainerWindow, false);
+  XSync(platform::x11::CurrentDisplay(), False);
+  EXPECT_EQ(client_.MapState(window_), IsUnmapped);
+  EXPECT_EQ(client_.MapState(Unit(app::标签1)), IsUnviewable);
+  platform::SetVisible(form, app::TrainerWindow, true);
+  XSync(platform::x11::CurrentDisplay(), False);
+  EXPECT_EQ(client_.MapState(window_), IsViewable);
+}
+
+TEST(LabelFonts, TheKeyListFaceAndTheStockFontCoverTheirTextsAtTheirSizes) {
+  VT_REQUIRE_DISPLAY();
+  xclient::Client client;
+  ASSERT_TRUE(client);
+  struct FontCase {
+    platform::UnitId unit;
+    double pixels;
+  };
+  for (const FontCase& c : {FontCase{app::标签1, 16}, FontCase{app::标签2, 12}}) {
+    const platform::UnitDef& def = app::trainerWindow.units[c.unit];
+    SCOPED_TRACE(std::string(def.name));
+    const platform::x11::OwnedFont font(client.get(),
+                                        platform::x11::OpenLabelFont(client.get(), def.font));
+    ASSERT_TRUE(font);
+    double pixels = 0;
+    FcPatternGetDouble(font.get()->pattern, FC_PIXEL_SIZE, 0, &pixels);
+    EXPECT_EQ(pixels, c.pixels);
+    const std::string text = platform::x11::Utf8FromFormBytes(def.text);
+    const auto* p = reinterpret_cast<const FcChar8*>(text.data());
+    int left = static_cast<int>(text.size());
+    while (left > 0) {
+      FcChar32 ch = 0;
+      const int n = FcUtf8ToUcs4(p, &ch, left);
+      ASSERT_GT(n, 0);
+      if (ch != '\r' && ch != '\n') {
+        EXPECT_TRUE(XftCharExists(client.get(), font.get(), ch)) << "U+" << std::hex << ch;
+      }
+      p += n;
+      left -= n;
+    }
+  }
+}
+
+struct TextCase {
+  std::string_view bytes;
+  std::string utf8;
+};
+
+TEST(FormText, CodePage936BytesBecomeUtf8AndUndecodableOnesAReplacement) {
+  const TextCase cases[] = {
+      {app::trainerWindow.units[0].text, "Vantrope修改器V1.0  By：Ketterly"},
+      {"\x80", "€"},
+      {"", ""},
+      {"A\xd6", "A\xef\xbf\xbd"},  // a lead byte cut off at the end
+      {"\xff"
+       "B",
+       "\xef\xbf\xbd"
+       "B"},  // a byte no character starts with
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(platform::x11::Utf8FromFormBytes(c.bytes), c.utf8);
+  }
+}
+
+}  // namespace
