@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds the trainer and runs it under Wine.
-# With DISPLAY set it runs on that display until it is closed. Without one it shows what the
-# trainer does: on a private virtual display it presses every hotkey into a target window,
-# prints what arrived, saves a screenshot, closes the trainer with Esc and prints its exit code.
+# Builds the trainer and runs it: run.sh [--wine]
+# With DISPLAY set it runs on that display until it is closed: the native Linux build, or with
+# --wine the Windows build under Wine. Without a display it shows what the Windows build does:
+# on a private virtual display it presses every hotkey into a target window, prints what
+# arrived, saves a screenshot, closes the trainer with Esc and prints its exit code.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
 vt_install_deps
+
+if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != --wine ]; then
+  cmake --preset native >/dev/null && cmake --build --preset native --target vantrope-trainer >/dev/null
+  exec "$VT_ROOT/build/native/vantrope-trainer"
+fi
 
 VT_WINE_BITS=$(vt_wine_bits)
 preset=win$VT_WINE_BITS
