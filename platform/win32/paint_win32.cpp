@@ -3,20 +3,38 @@
 
 namespace platform::win32 {
 
+namespace {
+
+// Rows handed to the system in one call; taller labels take several.
+constexpr int kBatchRows = 256;
+
+}  // namespace
+
 bool PaintGradient(HDC dc, int width, int height, int top, int bottom, std::span<const Rgb> stops) {
   if (top < 0) top = 0;
   if (bottom > height) bottom = height;
-  const COLORREF oldBk = GetBkColor(dc);
-  bool ok = true;
-  // An opaque empty ExtTextOut fills a rectangle with the background colour without making a
-  // brush per row.
-  for (int y = top; y < bottom && ok; ++y) {
-    SetBkColor(dc, ToColorref(GradientRow(stops, height, y)));
-    const RECT row{0, y, width, y + 1};
-    ok = ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &row, nullptr, 0, nullptr) != FALSE;
+  // Each row is one colour, so a one-pixel-wide column of the rows stretched across the label
+  // paints them all in one call instead of one fill per row.
+  DWORD column[kBatchRows];
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  for (int first = top; first < bottom; first += kBatchRows) {
+    const int rows = bottom - first < kBatchRows ? bottom - first : kBatchRows;
+    for (int i = 0; i < rows; ++i) {
+      const Rgb c = GradientRow(stops, height, first + i);
+      column[i] = (DWORD{c.r} << 16) | (DWORD{c.g} << 8) | c.b;
+    }
+    bi.bmiHeader.biHeight = -rows;  // top-down: the first row is the top one
+    if (StretchDIBits(dc, 0, first, width, rows, 0, 0, 1, rows, column, &bi, DIB_RGB_COLORS,
+                      SRCCOPY) != rows) {
+      return false;
+    }
   }
-  SetBkColor(dc, oldBk);
-  return ok;
+  return true;
 }
 
 }  // namespace platform::win32
