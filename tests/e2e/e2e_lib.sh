@@ -5,13 +5,17 @@
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_PIDS=()
 E2E_FAILS=0
+E2E_TMP=$(mktemp -d)
 
 e2e_wine() { "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
-e2e_probe() { e2e_wine "$VT_PROBE" "$@" 2>/dev/null | tr -d '\r'; }
+e2e_probe() { e2e_wine "$VT_PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -z "${E2E_NUMLOCK_WAS_OFF:-}" ] || xdotool key Num_Lock
+  rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 
@@ -33,18 +37,56 @@ e2e_fail() {
 
 e2e_pass() { echo "ok: $*"; }
 
-# The X window of the trainer's client area (its name is the caption).
+# The trainer's X window (its name is the caption) and the target's.
 e2e_trainer_xid() { xdotool search --onlyvisible --name '^Vantrope' 2>/dev/null | head -1; }
 e2e_target_xid() { xdotool search --onlyvisible --name '^VT Target$' 2>/dev/null | head -1; }
 
-# Starts the trainer and waits for its window; sets TRAINER_PID.
+# Starts a Windows program in the background, stdout to OUT; sets SPAWNED_PID. The subshell
+# execs the Wine loader, so the id is the Windows process itself: killing it ends the program,
+# and `wait` returns the program's exit code.
+e2e_spawn() {
+  local out=$1
+  shift
+  (exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@") \
+    </dev/null >"$out" 2>&1 &
+  SPAWNED_PID=$!
+  E2E_PIDS+=("$SPAWNED_PID")
+}
+
+# Starts the trainer (with the caller's environment, e.g. LC_ALL=...) and waits for its window;
+# sets TRAINER_PID and TRAINER_XID.
 e2e_start_trainer() {
-  e2e_wine "$VT_TRAINER" </dev/null >/dev/null 2>&1 &
-  TRAINER_PID=$!
-  E2E_PIDS+=("$TRAINER_PID")
-  e2e_wait 30 e2e_has_trainer_window
+  e2e_spawn /dev/null "$VT_TRAINER"
+  TRAINER_PID=$SPAWNED_PID
+  e2e_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
+}
+
+# The trainer's outer rectangle and client area on screen, as the window system reports them:
+# sets OUTER and CLIENT to (x y width height).
+e2e_trainer_geometry() {
+  local report
+  report=$(e2e_probe window) || return 1
+  OUTER=($(sed -n 's/^outer //p' <<<"$report"))
+  CLIENT=($(sed -n 's/^client //p' <<<"$report"))
+  [ ${#OUTER[@]} = 4 ] && [ ${#CLIENT[@]} = 4 ]
 }
 e2e_has_trainer_window() { [ -n "$(e2e_trainer_xid)" ]; }
+
+# Ends the trainer started last, if it still runs, and waits until it is gone.
+e2e_stop_trainer() {
+  [ -n "${TRAINER_PID:-}" ] || return 0
+  kill "$TRAINER_PID" 2>/dev/null
+  wait "$TRAINER_PID" 2>/dev/null
+  e2e_forget "$TRAINER_PID"
+  TRAINER_PID=
+}
+
+# Starts the target window and waits for it; sets TARGET_XID.
+e2e_start_target() {
+  e2e_spawn /dev/null "$VT_TARGET"
+  e2e_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
+}
+e2e_has_target_window() { [ -n "$(e2e_target_xid)" ]; }
 
 # Waits up to SECONDS for the trainer process to end; sets EXIT_CODE (124: still running).
 e2e_wait_trainer_exit() {
@@ -56,9 +98,105 @@ e2e_wait_trainer_exit() {
   done
   EXIT_CODE=0
   wait "$TRAINER_PID" || EXIT_CODE=$?
+  e2e_forget "$TRAINER_PID"
+}
+
+# Drops a process that has been waited for from the clean-up list: its id may be reused.
+e2e_forget() {
+  local pid kept=()
+  for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  E2E_PIDS=("${kept[@]}")
 }
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+
+# Gives X focus to a window and waits until Wine reports TITLE as the foreground window, so a
+# focus problem fails as a setup problem rather than as wrong typing.
+e2e_focus_as() {
+  local xid=$1 title=$2
+  e2e_focus "$xid"
+  e2e_wait 5 e2e_foreground_is "$title"
+}
+e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
+e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target"; }
+e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION"; }
+
+E2E_CAPTION="Vantrope修改器V1.0  By：Ketterly"
+
+# The target's edit text, as typed so far.
+e2e_clear_target() { e2e_probe clear; }
+e2e_text_is() { TEXT=$(e2e_probe text) && [ "$TEXT" = "$1" ]; }
+# Waits until the target's text is WANT and stays so for half a second; sets TEXT.
+e2e_wait_text() {
+  e2e_wait "${2:-10}" e2e_text_is "$1" || return 1
+  sleep 0.5
+  e2e_text_is "$1"
+}
+# True once the text is non-empty and unchanged for half a second; sets TEXT.
+e2e_text_settled() {
+  local before
+  before=$(e2e_probe text)
+  sleep 0.5
+  TEXT=$(e2e_probe text)
+  [ -n "$TEXT" ] && [ "$TEXT" = "$before" ]
+}
+
+# The key log the target should show for a code: its letters' virtual keys, e.g. "51 55".
+e2e_code_keys() {
+  local code=${1^^} i out=()
+  for ((i = 0; i < ${#code}; i++)); do out+=("$(printf '%02X' "'${code:i:1}")"); done
+  echo "${out[*]}"
+}
+
+e2e_trainer_visible() { e2e_probe window | grep -qx 'visible 1'; }
+e2e_trainer_hidden() { e2e_probe window | grep -qx 'visible 0'; }
+e2e_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
+
+# Succeeds if COMMAND keeps succeeding for SECONDS: the check that something does not happen,
+# made after a barrier has shown the input reached the trainer.
+e2e_holds() {
+  local seconds=$1
+  shift
+  # Microseconds: $SECONDS ticks whole seconds, so "1 s" could end at once.
+  local deadline=$((${EPOCHREALTIME//[.,]/} + seconds * 1000000))
+  while [ "${EPOCHREALTIME//[.,]/}" -lt $deadline ]; do
+    "$@" || return 1
+    sleep 0.2
+  done
+  "$@"
+}
+
+# Client point (X, Y) of the trainer in its X window's coordinates. Without a window manager
+# Wine draws the frame itself, so the X window is the whole window, not the client area.
+e2e_trainer_point() { echo $((CLIENT[0] - OUTER[0] + $1)) $((CLIENT[1] - OUTER[1] + $2)); }
+
+# Double-clicks the trainer's client point (X, Y).
+e2e_double_click() {
+  xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point "$1" "$2") \
+    click --repeat 2 --delay 50 1
+}
+
+# Waits until everything sent to the trainer's X window so far has reached its input queue:
+# a middle-button press goes after it in the same X stream, and Wine records the press as
+# soon as the trainer queues it. The trainer does nothing with the middle button.
+e2e_trainer_barrier() {
+  xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point 370 156) mousedown 2
+  e2e_wait 5 e2e_vk_pressed 4
+  local ok=$?
+  xdotool mouseup 2
+  e2e_wait 5 e2e_vk_released 4
+  return $ok
+}
+e2e_vk_pressed() { [ "$(e2e_probe pressed "$1")" = 1 ]; }
+e2e_vk_released() { [ "$(e2e_probe pressed "$1")" = 0 ]; }
+
+# NumLock on, so keypad keys are digits; put back as it was at exit.
+e2e_numlock_on() {
+  xset q | grep -q 'Num Lock: *on' && return 0
+  xdotool key Num_Lock
+  E2E_NUMLOCK_WAS_OFF=1
+  xset q | grep -q 'Num Lock: *on'
+}
 
 e2e_finish() {
   if [ "$E2E_FAILS" -gt 0 ]; then

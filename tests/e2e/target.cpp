@@ -25,7 +25,8 @@ void LogKey(WPARAM virtualKey) {
   std::swprintf(entry, 8, L"%02X", static_cast<unsigned>(virtualKey & 0xFF));
   // The window text is the only copy, so the probe can clear it with WM_SETTEXT.
   std::wstring log(static_cast<std::size_t>(GetWindowTextLengthW(keyLog)) + 1, L'\0');
-  log.resize(static_cast<std::size_t>(GetWindowTextW(keyLog, log.data(), static_cast<int>(log.size()))));
+  const int length = GetWindowTextW(keyLog, log.data(), static_cast<int>(log.size()));
+  log.resize(static_cast<std::size_t>(length));
   if (!log.empty()) log += L' ';
   log += entry;
   SetWindowTextW(keyLog, log.c_str());
@@ -60,11 +61,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.lpszClassName = L"VtTarget";
   RegisterClassW(&wc);
   // Top-left, clear of the trainer's centred window.
-  HWND window = CreateWindowExW(0, L"VtTarget", L"VT Target", WS_OVERLAPPEDWINDOW, 0, 0, 300,
-                                200, nullptr, nullptr, instance, nullptr);
-  edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
-                         0, 0, 280, 160, window, reinterpret_cast<HMENU>(kEditId), instance,
-                         nullptr);
+  HWND window = CreateWindowExW(0, L"VtTarget", L"VT Target", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                nullptr, nullptr, instance, nullptr);
+  edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0,
+                         0, 280, 160, window, reinterpret_cast<HMENU>(kEditId), instance, nullptr);
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   editProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));

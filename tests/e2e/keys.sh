@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The trainer's hotkeys seen from the focused window: each digit hotkey types its code and
+# nothing else, other keys pass through untouched, a held hotkey types once per auto-repeat,
+# feedback messages from other programs type only for issued identifiers, and a digit another
+# program holds is left to that program while the rest keep working.
+set -u
+source "$(dirname "$0")/e2e_lib.sh"
+
+# Presses KEYS into the target and checks the text and the key-down log that arrive.
+check_typed() {
+  local name=$1 keys=$2 want_text=$3 want_keys=$4
+  e2e_clear_target
+  if ! e2e_focus_target; then
+    e2e_fail "$name: setup: the target is not the foreground window ($(e2e_probe foreground))"
+    return
+  fi
+  xdotool key "$keys"
+  local log
+  e2e_wait_text "$want_text"
+  log=$(e2e_probe keys)
+  if [ "$TEXT" = "$want_text" ] && [ "$log" = "$want_keys" ]; then
+    e2e_pass "$name types '$want_text'"
+  else
+    e2e_fail "$name: got text '$TEXT' keys '$log', want '$want_text' keys '$want_keys'"
+  fi
+}
+
+# Each hotkey types its code in lower case: the letters' plain key presses, no Shift, no digit.
+check_hotkeys() {
+  local key code
+  while read -r key code; do
+    check_typed "hotkey $key" "$key" "${code,,}" "$(e2e_code_keys "$code")"
+  done
+}
+HOTKEYS="1 FLAMINGOJAR
+2 MARBLEGATEWHISTLES
+3 QUILTBOX
+4 CRISPWAFFLES
+5 GOBLET
+6 TORNADO
+8 HUMMINGBIRDSWEEPCLOUD
+9 PUMPKINLANTERNSGLOWDIM"
+
+# A held hotkey repeats with the keyboard: k >= 2 whole copies of the code, one after another.
+check_held_hotkey() {
+  xset q | grep -q 'auto repeat: *on' || xset r on
+  e2e_clear_target
+  if ! e2e_focus_target; then
+    e2e_fail "held 3: setup: the target is not the foreground window"
+    return
+  fi
+  xdotool keydown 3
+  sleep 1.5 # how long the key is held, not a wait for a result
+  xdotool keyup 3
+  e2e_wait 20 e2e_text_settled
+  local copies=$((${#TEXT} / 8)) want="" want_keys=() i
+  for ((i = 0; i < copies; i++)); do
+    want+=quiltbox
+    want_keys+=("$(e2e_code_keys QUILTBOX)")
+  done
+  local log
+  log=$(e2e_probe keys)
+  if [ "$copies" -ge 2 ] && [ "$TEXT" = "$want" ] && [ "$log" = "${want_keys[*]}" ]; then
+    e2e_pass "holding 3 types 'quiltbox' $copies times, each copy whole"
+  else
+    e2e_fail "holding 3: got '$TEXT' (keys '$log'), want 'quiltbox' repeated at least twice"
+  fi
+}
+
+# The feedback message from another program (ID WANT lines on stdin): only an identifier the
+# trainer was issued for a key types that key's code. Key 7, typed after the synchronous send,
+# marks the end: anything the trainer injected is queued before it.
+check_feedback() {
+  local id want
+  while read -r id want; do
+    [ "$want" = - ] && want=""
+    e2e_clear_target
+    if ! e2e_focus_target; then
+      e2e_fail "feedback $id: setup: the target is not the foreground window"
+      continue
+    fi
+    e2e_probe feedback "$id" >/dev/null
+    xdotool key 7
+    if e2e_wait_text "${want}7" && e2e_trainer_visible; then
+      e2e_pass "feedback $id types '$want' and leaves the window shown"
+    else
+      e2e_fail "feedback $id: got '$TEXT', want '${want}7'; $(e2e_probe window | grep visible)"
+    fi
+  done
+}
+
+if ! e2e_start_target || ! e2e_start_trainer; then
+  e2e_fail "setup: the target or the trainer did not show its window"
+  e2e_finish
+fi
+# NumLock on, and Wine's copy of it in step before the first case: Wine catches up with the
+# X lock state at the next key it sees, by injecting a NumLock press of its own.
+if ! { e2e_numlock_on && e2e_focus_target && xdotool key KP_End && e2e_wait_text 1; }; then
+  e2e_fail "setup: NumLock on: keypad 1 typed '${TEXT:-}' into the target, want '1'"
+fi
+
+check_hotkeys <<<"$HOTKEYS"
+
+# Keys that are not hotkeys reach the target as themselves. The keypad keys are pressed by
+# their keycodes' base names with NumLock on, so xdotool does not toggle NumLock around them.
+while read -r name keys text log; do
+  check_typed "$name" "$keys" "$text" "$log"
+done <<'EOF'
+key-7        7          7  37
+key-0        0          0  30
+shift+3      shift+3    #  10 33
+shift+8      shift+8    *  10 38
+keypad-1     KP_End     1  61
+keypad-3     KP_Next    3  63
+keypad-9     KP_Prior   9  69
+EOF
+
+check_held_hotkey
+check_feedback <<'EOF'
+0 -
+33000 -
+33009 -
+33100 -
+-1 -
+33003 quiltbox
+33008 pumpkinlanternsglowdim
+EOF
+
+# A digit another program registered first. The holder says when it has the key and when a
+# press reached it; key 4, pressed after that without clearing, shows whether anything else
+# arrived for key 3.
+e2e_stop_trainer
+holder_out=$E2E_TMP/holder.out
+e2e_spawn "$holder_out" "$VT_PROBE" hold 3
+if ! e2e_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
+  e2e_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
+  e2e_finish
+fi
+e2e_clear_target
+if ! e2e_focus_target; then
+  e2e_fail "key 3 held elsewhere: setup: the target is not the foreground window"
+else
+  xdotool key 3
+  if ! e2e_wait 10 grep -q '^hotkey' "$holder_out"; then
+    e2e_fail "key 3 held elsewhere: the holder never received the press"
+  else
+    xdotool key 4
+    e2e_wait_text crispwaffles
+    log=$(e2e_probe keys)
+    if [ "$TEXT" = crispwaffles ] && [ "$log" = "$(e2e_code_keys CRISPWAFFLES)" ]; then
+      e2e_pass "key 3 held elsewhere types nothing; hotkey 4 still works"
+    else
+      e2e_fail "key 3 held elsewhere, then 4: got text '$TEXT' keys '$log', want 'crispwaffles'"
+    fi
+  fi
+fi
+check_hotkeys <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
+# The refused key's slot is empty; a 0 sent from outside must not be taken for it.
+check_feedback <<<"0 -"
+windows=$(e2e_probe toplevel | sort | tr '\n' ' ')
+if [ "$windows" = "VantropeForm VtTarget " ]; then
+  e2e_pass "a refused hotkey shows no message box or other window"
+else
+  e2e_fail "visible top-level windows: $windows"
+fi
+
+e2e_finish
