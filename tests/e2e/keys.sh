@@ -32,14 +32,7 @@ check_hotkeys() {
     check_typed "hotkey $key" "$key" "${code,,}" "$(e2e_code_keys "$code")"
   done
 }
-HOTKEYS="1 FLAMINGOJAR
-2 MARBLEGATEWHISTLES
-3 QUILTBOX
-4 CRISPWAFFLES
-5 GOBLET
-6 TORNADO
-8 HUMMINGBIRDSWEEPCLOUD
-9 PUMPKINLANTERNSGLOWDIM"
+HOTKEYS=$(grep -v '^#' "$(dirname "$0")/hotkeys.txt")
 
 # A held hotkey repeats with the keyboard: k >= 2 whole copies of the code, one after another.
 check_held_hotkey() {

@@ -24,16 +24,7 @@ check_typed() {
 
 while read -r key code; do
   check_typed "hotkey $key" "$key" "${code,,}"
-done <<'CODES'
-1 FLAMINGOJAR
-2 MARBLEGATEWHISTLES
-3 QUILTBOX
-4 CRISPWAFFLES
-5 GOBLET
-6 TORNADO
-8 HUMMINGBIRDSWEEPCLOUD
-9 PUMPKINLANTERNSGLOWDIM
-CODES
+done < <(grep -v '^#' "$(dirname "$0")/../../e2e/hotkeys.txt")
 
 check_typed "keys 7 and 0" "7 0" "70"
 
