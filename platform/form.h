@@ -83,6 +83,17 @@ struct Form {
   WindowSettings window;
 };
 
+// Runs the handler the form binds to `event` of `unit`; an unbound event gives no result.
+inline EventResult CallBound(const Form& form, UnitId unit, Event event, const EventArgs& args) {
+  for (const Binding& b : form.bindings) {
+    if (b.unit == unit && b.event == event) return b.handler(args);
+  }
+  return std::nullopt;
+}
+
+// A result of 0 is how a handler says no: keep the window open, keep the click from dispatch.
+constexpr bool Refused(EventResult r) { return r && *r == 0; }
+
 // Adapts a plain handler taking zero to three int32 arguments, returning nothing or an int32,
 // to the runtime's uniform handler type: Bind<&DispatchHotkey>.
 template <auto Handler>

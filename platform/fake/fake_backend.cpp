@@ -21,9 +21,7 @@ void SetExitRoutine(void (*)()) {}
 
 void LoadStartupWindow(const Form& form) {
   fake::state().loaded = &form;
-  for (const Binding& b : form.bindings) {
-    if (b.unit == 0 && b.event == Event::Created) b.handler(EventArgs{});
-  }
+  CallBound(form, 0, Event::Created, EventArgs{});
 }
 
 void RunMessageLoop() {}

@@ -91,13 +91,8 @@ UnitId UnitOf(Window window) {
 
 EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
   if (!rt.eventsEnabled || !rt.form) return std::nullopt;
-  for (const Binding& b : rt.form->bindings) {
-    if (b.unit == unit && b.event == event) return b.handler(args);
-  }
-  return std::nullopt;
+  return CallBound(*rt.form, unit, event, args);
 }
-
-bool Refused(EventResult r) { return r && *r == 0; }
 
 std::int32_t ModifierState(unsigned state) {
   return x11::ModifierState(state, x11::ReadModifierMasks(D()));
