@@ -352,6 +352,84 @@ method = f"""## How it is measured
   timed region; a repetition whose keys do not all arrive fails the run.
 """
 
+# --- the native Linux build, beside a minimal Xlib window on the same display
+native_start = defaultdict(list)
+native_made = defaultdict(list)
+for _, name, visible_ms, created_ms in lines("native_startup.txt"):
+    native_start[name].append(float(visible_ms))
+    native_made[name].append(float(created_ms))
+native_mem = defaultdict(lambda: {"hwm": [], "rss": []})
+for _, name, hwm, rss in lines("native_memory.txt"):
+    native_mem[name]["hwm"].append(int(hwm) / 1024.0)
+    native_mem[name]["rss"].append(int(rss) / 1024.0)
+native_size = {}
+for _, name, size, stripped, *rest in lines("native_size.txt"):
+    native_size[name] = (int(size), int(stripped), rest[0].split(",") if rest else [])
+
+native_table = []
+native_details = []
+if native_start["trainer"] and native_start["minimal"] and "vantrope-trainer" in native_size:
+    ns_t, ns_m = median(native_start["trainer"]), median(native_start["minimal"])
+    nm_t, nm_m = median(native_mem["trainer"]["hwm"]), median(native_mem["minimal"]["hwm"])
+    nz_t, nz_m = native_size["vantrope-trainer"], native_size["minimal_xlib"]
+
+    def kib(n):
+        return f"{n:,} ({n / 1024:.1f} KiB)"
+
+    native_table = [
+        "| Measure | Trainer | Minimal Xlib window | Trainer / minimal |",
+        "|---|---:|---:|---:|",
+        f"| Start-up to mapped (viewable) window, median of {len(native_start['trainer'])} (ms) "
+        f"| {fmt(ns_t)} | {fmt(ns_m)} | {ns_t / ns_m:.3f} |",
+        f"| Peak resident memory (VmHWM), median of {len(native_mem['trainer']['hwm'])} (MiB) "
+        f"| {fmt(nm_t, 2)} | {fmt(nm_m, 2)} | {nm_t / nm_m:.3f} |",
+        f"| Executable, bytes | {kib(nz_t[0])} | {kib(nz_m[0])} | {nz_t[0] / nz_m[0]:.2f} |",
+        f"| Executable, stripped copy, bytes | {kib(nz_t[1])} | {kib(nz_m[1])} "
+        f"| {nz_t[1] / nz_m[1]:.2f} |",
+        f"| Shared libraries linked (NEEDED) | {', '.join(nz_t[2])} | {', '.join(nz_m[2])} | |",
+    ]
+    native_note = ("The minimal program (`benchmarks/native/minimal_xlib.cpp`) opens the display, "
+                   "creates one 374x159 window (the trainer's client area) centred on the screen, "
+                   "sets WM_NAME and WM_DELETE_WINDOW, maps it and runs an event loop; it is "
+                   "built with the trainer's compiler and flags (`-O2 -DNDEBUG -fno-exceptions "
+                   "-fno-rtti`) and links libX11 alone.")
+    native_table_doc = native_table + ["", native_note]
+    native_details.append("### Native Linux (X11): start-up, every run (ms)\n")
+    for name in ("trainer", "minimal"):
+        native_details.append(f"- {name}: {', '.join(fmt(v) for v in native_start[name])}")
+    native_details.append("")
+    native_details.append("| | start to window created | created to mapped | start to mapped "
+                          "| best start to mapped |")
+    native_details.append("|---|---:|---:|---:|---:|")
+    for name in ("trainer", "minimal"):
+        made = native_made[name]
+        shown = [v - c for v, c in zip(native_start[name], made)]
+        native_details.append(f"| {name} | {fmt(median(made))} | {fmt(median(shown))} "
+                              f"| {fmt(median(native_start[name]))} "
+                              f"| {fmt(min(native_start[name]))} |")
+    native_details.append("")
+    native_details.append("| Program | VmHWM (MiB) | VmRSS (MiB) | runs |")
+    native_details.append("|---|---:|---:|---:|")
+    for name in ("trainer", "minimal"):
+        m = native_mem[name]
+        native_details.append(f"| {name} | {fmt(median(m['hwm']), 2)} "
+                              f"| {fmt(median(m['rss']), 2)} | {len(m['hwm'])} |")
+    native_details.append("")
+else:
+    native_table_doc = ["Not measured in this run."]
+
+method += """- **Native Linux (X11)**: the trainer from `build/native-release` (CMake `Release` with
+  `-O2 -DNDEBUG`, tests off; the `native` preset is a debug build) and the minimal Xlib window,
+  compiled with the same compiler and flags. On the same Xvfb display as the rest,
+  `benchmarks/native/startup_probe_x11.cpp` selects `SubstructureNotify` on the root window,
+  takes `CLOCK_MONOTONIC` and forks and execs the program, and stops the clock at the
+  `MapNotify` of the window whose `WM_NAME` names it (checked `IsViewable`); then it sends
+  `WM_DELETE_WINDOW` and waits for the exit and the window's destruction. One unreported
+  warm-up start each, then the two programs alternate. Memory: `VmHWM` from
+  `/proc/PID/status` half a second after the window is mapped. Sizes: the linked file and a
+  `strip`ped copy.
+"""
+
 now = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
 doc = [
     "# Benchmarks",
@@ -367,6 +445,10 @@ doc = [
     "",
     *table,
     "",
+    "### Native Linux (X11)",
+    "",
+    *native_table_doc,
+    "",
     "## Findings",
     "",
     *(findings or ["- Every target is met."]),
@@ -378,6 +460,7 @@ doc = [
     "## Details",
     "",
     *details,
+    *native_details,
     method,
 ]
 with open(sys.argv[1], "w", encoding="utf-8") as f:
@@ -387,6 +470,10 @@ print()
 print(f"Run-time figures from {run_build}.")
 print()
 print("\n".join(table))
+print()
+print("Native Linux (X11):")
+print()
+print("\n".join(native_table or ["Not measured in this run."]))
 print()
 print("\n".join(findings or ["- Every target is met."]))
 print()

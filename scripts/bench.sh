@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Measures the trainer against a minimal Win32 window built the same way, side by side:
 # start-up to a visible window, peak resident memory, executable size and imports, and the
-# time to inject a code's key presses. Prints a table and writes it to BENCHMARKS.md.
+# time to inject a code's key presses; then the native Linux (X11) build beside a minimal Xlib
+# window, start-up, memory and size. Prints the tables and writes them to BENCHMARKS.md.
 # Runs under Wine on a private virtual display and a prefix of its own; takes a few minutes.
-# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS and BENCH_INJECT_REPS change the counts.
+# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS and BENCH_INJECT_REPS change the counts
+# (the first two for the native build too).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
@@ -39,6 +41,21 @@ else
   build win64 vantrope-trainer minimal_window "${helpers[@]}"
   vt_log "this kernel runs only 64-bit code: run-time figures come from the 64-bit build"
 fi
+# The native build in a release configuration of its own (the native preset is a debug build),
+# and its floor and probe compiled with the compiler and flags that build uses for the trainer.
+native=$VT_ROOT/build/native-release
+cmake -S "$VT_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DVT_TESTS=OFF >/dev/null
+cmake --build "$native" --target vantrope-trainer -j2 >/dev/null
+native_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$native/CMakeCache.txt")
+native_flags=(-std=c++20 -O2 -DNDEBUG -fno-exceptions -fno-rtti -Wall -Wextra -Werror)
+"$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_xlib.cpp -o "$native/minimal_xlib" -lX11
+"$native_cxx" "${native_flags[@]}" benchmarks/native/startup_probe_x11.cpp \
+  -o "$native/startup_probe_x11" -lX11
+native_trainer=$native/vantrope-trainer
+native_minimal=$native/minimal_xlib
+native_probe=$native/startup_probe_x11
+
 trainer=$run_build/vantrope-trainer.exe
 minimal=$run_build/benchmarks/minimal_window.exe
 probe=$run_build/benchmarks/startup_probe.exe
@@ -53,6 +70,12 @@ for bits in 32 64; do
     echo "size $bits $(basename "$exe" .exe) $(stat -c %s "$exe") $imports"
   done
 done >"$out/size.txt"
+for exe in "$native_trainer" "$native_minimal"; do
+  strip -o "$out/stripped" "$exe"
+  needed=$(objdump -p "$exe" | sed -n 's/^ *NEEDED *//p' | paste -sd,)
+  echo "native_size $(basename "$exe") $(stat -c %s "$exe") $(stat -c %s "$out/stripped") $needed"
+  rm -f "$out/stripped"
+done >"$out/native_size.txt"
 
 # --- The rest runs under Wine, on a display and in a prefix of the benchmark's own: the digit
 # hotkeys are global to a prefix, and other runs must not see ours nor we theirs.
@@ -131,6 +154,15 @@ done >"$out/memory.txt"
 # --- Injection and the hotkey path, in process.
 vt_log "injection: $inject_reps repetitions"
 "${wine_exec[@]}" "$inject" "$inject_reps" </dev/null 2>"$out/inject.err" | tr -d '\r' >"$out/inject.txt"
+
+# --- The native build on the same display: the probe forks and execs each program, watches the
+# root window for its mapped window by name, and ends it; the programs alternate.
+vt_log "native start-up: $startup_runs runs each, memory: $memory_runs runs each"
+native_pair=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$native_minimal")
+"$native_probe" time "$startup_runs" "${native_pair[@]}" </dev/null 2>"$out/native.err" \
+  >"$out/native_startup.txt"
+"$native_probe" memory "$memory_runs" "${native_pair[@]}" </dev/null 2>>"$out/native.err" \
+  >"$out/native_memory.txt"
 
 # --- The report.
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)
