@@ -239,18 +239,18 @@ HWND CreateMainWindow(const UnitDef& def) {
   return hwnd;
 }
 
-HFONT MakeLabelFont(UnitState& state, const FontSpec& spec) {
+HFONT MakeLabelFont(UnitState& state, const FontSpec& wanted) {
   const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  if (spec.face.empty()) return stock;
+  if (wanted.face.empty()) return stock;
   LOGFONTW lf{};
-  lf.lfHeight = spec.height;
-  lf.lfWeight = spec.weight;
+  lf.lfHeight = wanted.height;
+  lf.lfWeight = wanted.weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = PROOF_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH;
-  const auto face = win32::WideText::FromFormBytes(spec.face);
+  const auto face = win32::WideText::FromFormBytes(wanted.face);
   lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
   state.ownFont = OwnedFont(CreateFontIndirectW(&lf));
   return state.ownFont ? state.ownFont.get() : stock;

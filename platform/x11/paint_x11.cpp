@@ -107,18 +107,18 @@ unsigned long PixelOf(Display* display, Rgb colour) {
                                                                      : BlackPixel(display, screen);
 }
 
-XftFont* OpenLabelFont(Display* display, const FontSpec& spec) {
+XftFont* OpenLabelFont(Display* display, const FontSpec& wanted) {
   const int screen = DefaultScreen(display);
-  const double pixels = spec.height < 0   ? -spec.height
-                        : spec.height > 0 ? spec.height
-                                          : kStockPixels;
-  const std::string family = spec.face.empty() ? "sans-serif" : Utf8FromFormBytes(spec.face);
+  const double pixels = wanted.height < 0   ? -wanted.height
+                        : wanted.height > 0 ? wanted.height
+                                            : kStockPixels;
+  const std::string family = wanted.face.empty() ? "sans-serif" : Utf8FromFormBytes(wanted.face);
   // The form's texts are Chinese: where the face itself is not installed, a font that covers
   // Chinese serves better than one that merely shares the generic family.
   if (XftFont* font =
           XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, family.c_str(), FC_LANG,
                       XftTypeString, "zh-cn", XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT,
-                      XftTypeInteger, FcWeightFromOpenType(spec.weight), nullptr)) {
+                      XftTypeInteger, FcWeightFromOpenType(wanted.weight), nullptr)) {
     return font;
   }
   // Any font at all still draws the Latin part of the text.
