@@ -78,7 +78,7 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
 
 // A label's font: the form's face matched through fontconfig, falling back to a font that
 // covers Chinese and then to any font at all; null only when the system has no font.
-XftFont* OpenLabelFont(Display* display, const FontSpec& spec);
+XftFont* OpenLabelFont(Display* display, const FontSpec& wanted);
 
 // The pixel value of a colour in the screen's default visual.
 unsigned long PixelOf(Display* display, Rgb colour);
