@@ -17,7 +17,6 @@ void Reset() { state() = State{}; }
 }  // namespace fake
 
 void InitRuntime() {}
-void SetExitRoutine(void (*)()) {}
 
 void LoadStartupWindow(const Form& form) {
   fake::state().loaded = &form;

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "platform/exit_routine.h"
 #include "platform/geometry.h"
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
@@ -32,7 +33,6 @@ struct Runtime {
   std::array<UnitState, kMaxUnits> units{};
   OwnedIcon bigIcon, smallIcon;
   HFONT windowFont = nullptr;
-  void (*exitRoutine)() = nullptr;
   bool eventsEnabled = false;
   bool loopEntered = false;
   int exitCode = 0;
@@ -327,8 +327,6 @@ void InitRuntime() {
   RegisterClass(kTimerClass, CS_DBLCLKS, &TimerProc);
 }
 
-void SetExitRoutine(void (*routine)()) { rt.exitRoutine = routine; }
-
 void LoadStartupWindow(const Form& form) {
   rt.form = &form;
   rt.loopEntered = false;
@@ -363,10 +361,7 @@ void RunMessageLoop() {
 int FinishRuntime() {
   rt.eventsEnabled = false;
   rt.form = nullptr;
-  if (auto routine = rt.exitRoutine) {
-    rt.exitRoutine = nullptr;
-    routine();
-  }
+  RunExitRoutineOnce();
   UnregisterClassW(kWindowClass, rt.instance);
   UnregisterClassW(kLabelClass, rt.instance);
   UnregisterClassW(kTimerClass, rt.instance);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/exit_routine.h"
 #include "platform/geometry.h"
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
@@ -67,7 +68,6 @@ struct Runtime {
   std::array<Window, kMaxUnits> units{};
   std::array<Clock::time_point, kMaxUnits> timerDue{};
   std::array<Atom, kAtomCount> atoms{};
-  void (*exitRoutine)() = nullptr;
   bool eventsEnabled = false;
   bool loopEntered = false;
   bool quit = false;
@@ -419,8 +419,6 @@ void InitRuntime() {
   XInternAtoms(D(), const_cast<char**>(kAtomNames), kAtomCount, False, rt.atoms.data());
 }
 
-void SetExitRoutine(void (*routine)()) { rt.exitRoutine = routine; }
-
 void LoadStartupWindow(const Form& form) {
   if (!D()) FailStartup("the runtime has no display");
   rt.form = &form;
@@ -467,10 +465,7 @@ void RunMessageLoop() {
 int FinishRuntime() {
   rt.eventsEnabled = false;
   rt.form = nullptr;
-  if (auto routine = rt.exitRoutine) {
-    rt.exitRoutine = nullptr;
-    routine();
-  }
+  RunExitRoutineOnce();
   x11::ReleaseAllHotkeys();
   if (D() && MainWindow()) XDestroyWindow(D(), MainWindow());
   rt.units = {};
