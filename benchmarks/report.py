@@ -41,6 +41,16 @@ def fmt(value, digits=1):
     return f"{value:,.{digits}f}"
 
 
+def memory_rows(mem, unit=""):
+    """The peak and resident memory table of a trainer and its floor program."""
+    rows = [f"| Program | VmHWM{unit} | VmRSS{unit} | runs |", "|---|---:|---:|---:|"]
+    for name in ("trainer", "minimal"):
+        m = mem[name]
+        rows.append(f"| {name} | {fmt(median(m['hwm']), 2)} | {fmt(median(m['rss']), 2)} "
+                    f"| {len(m['hwm'])} |")
+    return rows
+
+
 def yes(ok):
     return "yes" if ok else "**no**"
 
@@ -176,12 +186,7 @@ for mode, before, what in step_names:
 details.append("")
 
 details.append(f"### Memory (MiB, medians; process image `{'/'.join(sorted(memory['trainer']['image']))}`)\n")
-details.append("| Program | VmHWM | VmRSS | runs |")
-details.append("|---|---:|---:|---:|")
-for name in ("trainer", "minimal"):
-    m = memory[name]
-    details.append(f"| {name} | {fmt(median(m['hwm']), 2)} | {fmt(median(m['rss']), 2)} "
-                   f"| {len(m['hwm'])} |")
+details.extend(memory_rows(memory))
 details.append("")
 
 inject_names = [
@@ -408,12 +413,7 @@ if native_start["trainer"] and native_start["minimal"] and "vantrope-trainer" in
                               f"| {fmt(median(native_start[name]))} "
                               f"| {fmt(min(native_start[name]))} |")
     native_details.append("")
-    native_details.append("| Program | VmHWM (MiB) | VmRSS (MiB) | runs |")
-    native_details.append("|---|---:|---:|---:|")
-    for name in ("trainer", "minimal"):
-        m = native_mem[name]
-        native_details.append(f"| {name} | {fmt(median(m['hwm']), 2)} "
-                              f"| {fmt(median(m['rss']), 2)} | {len(m['hwm'])} |")
+    native_details.extend(memory_rows(native_mem, " (MiB)"))
     native_details.append("")
 else:
     native_table_doc = ["Not measured in this run."]
