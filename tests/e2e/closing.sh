@@ -7,14 +7,14 @@ source "$(dirname "$0")/e2e_lib.sh"
 # A fresh trainer for each way of closing it.
 while read -r how; do
   if ! e2e_start_trainer; then
-    e2e_fail "$how: setup: no trainer window"
+    check_fail "$how: setup: no trainer window"
     continue
   fi
   case $how in
     WM_CLOSE) e2e_probe close ;;
     *)
       if ! e2e_focus_trainer; then
-        e2e_fail "$how: setup: the trainer is not the foreground window ($(e2e_probe foreground))"
+        check_fail "$how: setup: the trainer is not the foreground window ($(e2e_probe foreground))"
         e2e_stop_trainer
         continue
       fi
@@ -22,9 +22,9 @@ while read -r how; do
       ;;
   esac
   if e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = 0 ]; then
-    e2e_pass "$how ends the process with exit code 0"
+    check_pass "$how ends the process with exit code 0"
   else
-    e2e_fail "$how: exit code $EXIT_CODE (124: still running)"
+    check_fail "$how: exit code $EXIT_CODE (124: still running)"
     e2e_stop_trainer
   fi
 done <<'EOF'
@@ -41,7 +41,7 @@ running_and_shown() { e2e_trainer_alive && e2e_trainer_visible; }
 trainer_in_front() { { e2e_trainer_alive || e2e_start_trainer; } && e2e_focus_trainer; }
 for keys in ctrl+Escape shift+Escape alt+Escape ctrl+shift+Escape; do
   if ! trainer_in_front; then
-    e2e_fail "$keys: setup: no trainer window in the foreground"
+    check_fail "$keys: setup: no trainer window in the foreground"
     continue
   fi
   xdotool key "$keys"
@@ -49,18 +49,18 @@ for keys in ctrl+Escape shift+Escape alt+Escape ctrl+shift+Escape; do
   barrier=$?
   if ! e2e_trainer_alive; then
     e2e_wait_trainer_exit 1
-    e2e_fail "$keys closed the trainer (exit code $EXIT_CODE)"
+    check_fail "$keys closed the trainer (exit code $EXIT_CODE)"
   elif [ $barrier != 0 ]; then
-    e2e_fail "$keys: setup: the trainer did not receive the keys"
+    check_fail "$keys: setup: the trainer did not receive the keys"
   elif e2e_holds 1 running_and_shown; then
-    e2e_pass "$keys leaves the trainer running and shown"
+    check_pass "$keys leaves the trainer running and shown"
   else
-    e2e_fail "$keys: the trainer closed or hid"
+    check_fail "$keys: the trainer closed or hid"
   fi
 done
-trainer_in_front || e2e_fail "Escape: setup: no trainer window in the foreground"
+trainer_in_front || check_fail "Escape: setup: no trainer window in the foreground"
 xdotool key Escape
-e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = 0 ] && e2e_pass "then Escape ends it with 0" ||
-  e2e_fail "then Escape: exit code $EXIT_CODE (124: still running)"
+e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = 0 ] && check_pass "then Escape ends it with 0" ||
+  check_fail "then Escape: exit code $EXIT_CODE (124: still running)"
 
-e2e_finish
+check_finish

@@ -2,9 +2,9 @@
 # conditions with deadlines, and clean up whatever was started. Source it.
 # Expects VT_TRAINER, VT_TARGET, VT_PROBE, VT_WINE_BITS, WINEPREFIX and DISPLAY.
 
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_PIDS=()
-E2E_FAILS=0
 E2E_TMP=$(mktemp -d)
 
 e2e_wine() { "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
@@ -18,24 +18,6 @@ e2e_cleanup() {
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
-
-# Polls COMMAND until it succeeds or SECONDS pass.
-e2e_wait() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-
-e2e_fail() {
-  echo "FAIL: $*"
-  E2E_FAILS=$((E2E_FAILS + 1))
-}
-
-e2e_pass() { echo "ok: $*"; }
 
 # The trainer's X window (its name is the caption) and the target's.
 e2e_trainer_xid() { xdotool search --onlyvisible --name '^Vantrope' 2>/dev/null | head -1; }
@@ -58,7 +40,7 @@ e2e_spawn() {
 e2e_start_trainer() {
   e2e_spawn /dev/null "$VT_TRAINER"
   TRAINER_PID=$SPAWNED_PID
-  e2e_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
+  check_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
 }
 
 # The trainer's outer rectangle and client area on screen, as the window system reports them:
@@ -84,7 +66,7 @@ e2e_stop_trainer() {
 # Starts the target window and waits for it; sets TARGET_XID.
 e2e_start_target() {
   e2e_spawn /dev/null "$VT_TARGET"
-  e2e_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
+  check_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
 }
 e2e_has_target_window() { [ -n "$(e2e_target_xid)" ]; }
 
@@ -115,7 +97,7 @@ e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 e2e_focus_as() {
   local xid=$1 title=$2
   e2e_focus "$xid"
-  e2e_wait 5 e2e_foreground_is "$title"
+  check_wait 5 e2e_foreground_is "$title"
 }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
 e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target"; }
@@ -128,7 +110,7 @@ e2e_clear_target() { e2e_probe clear; }
 e2e_text_is() { TEXT=$(e2e_probe text) && [ "$TEXT" = "$1" ]; }
 # Waits until the target's text is WANT and stays so for half a second; sets TEXT.
 e2e_wait_text() {
-  e2e_wait "${2:-10}" e2e_text_is "$1" || return 1
+  check_wait "${2:-10}" e2e_text_is "$1" || return 1
   sleep 0.5
   e2e_text_is "$1"
 }
@@ -181,10 +163,10 @@ e2e_double_click() {
 # soon as the trainer queues it. The trainer does nothing with the middle button.
 e2e_trainer_barrier() {
   xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point 370 156) mousedown 2
-  e2e_wait 5 e2e_vk_pressed 4
+  check_wait 5 e2e_vk_pressed 4
   local ok=$?
   xdotool mouseup 2
-  e2e_wait 5 e2e_vk_released 4
+  check_wait 5 e2e_vk_released 4
   return $ok
 }
 e2e_vk_pressed() { [ "$(e2e_probe pressed "$1")" = 1 ]; }
@@ -198,10 +180,3 @@ e2e_numlock_on() {
   xset q | grep -q 'Num Lock: *on'
 }
 
-e2e_finish() {
-  if [ "$E2E_FAILS" -gt 0 ]; then
-    echo "$E2E_FAILS check(s) failed"
-    exit 1
-  fi
-  echo "all checks passed"
-}

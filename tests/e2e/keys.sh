@@ -11,7 +11,7 @@ check_typed() {
   local name=$1 keys=$2 want_text=$3 want_keys=$4
   e2e_clear_target
   if ! e2e_focus_target; then
-    e2e_fail "$name: setup: the target is not the foreground window ($(e2e_probe foreground))"
+    check_fail "$name: setup: the target is not the foreground window ($(e2e_probe foreground))"
     return
   fi
   xdotool key "$keys"
@@ -19,9 +19,9 @@ check_typed() {
   e2e_wait_text "$want_text"
   log=$(e2e_probe keys)
   if [ "$TEXT" = "$want_text" ] && [ "$log" = "$want_keys" ]; then
-    e2e_pass "$name types '$want_text'"
+    check_pass "$name types '$want_text'"
   else
-    e2e_fail "$name: got text '$TEXT' keys '$log', want '$want_text' keys '$want_keys'"
+    check_fail "$name: got text '$TEXT' keys '$log', want '$want_text' keys '$want_keys'"
   fi
 }
 
@@ -39,13 +39,13 @@ check_held_hotkey() {
   xset q | grep -q 'auto repeat: *on' || xset r on
   e2e_clear_target
   if ! e2e_focus_target; then
-    e2e_fail "held 3: setup: the target is not the foreground window"
+    check_fail "held 3: setup: the target is not the foreground window"
     return
   fi
   xdotool keydown 3
   sleep 1.5 # how long the key is held, not a wait for a result
   xdotool keyup 3
-  e2e_wait 20 e2e_text_settled
+  check_wait 20 e2e_text_settled
   local copies=$((${#TEXT} / 8)) want="" want_keys=() i
   for ((i = 0; i < copies; i++)); do
     want+=quiltbox
@@ -54,9 +54,9 @@ check_held_hotkey() {
   local log
   log=$(e2e_probe keys)
   if [ "$copies" -ge 2 ] && [ "$TEXT" = "$want" ] && [ "$log" = "${want_keys[*]}" ]; then
-    e2e_pass "holding 3 types 'quiltbox' $copies times, each copy whole"
+    check_pass "holding 3 types 'quiltbox' $copies times, each copy whole"
   else
-    e2e_fail "holding 3: got '$TEXT' (keys '$log'), want 'quiltbox' repeated at least twice"
+    check_fail "holding 3: got '$TEXT' (keys '$log'), want 'quiltbox' repeated at least twice"
   fi
 }
 
@@ -69,27 +69,27 @@ check_feedback() {
     [ "$want" = - ] && want=""
     e2e_clear_target
     if ! e2e_focus_target; then
-      e2e_fail "feedback $id: setup: the target is not the foreground window"
+      check_fail "feedback $id: setup: the target is not the foreground window"
       continue
     fi
     e2e_probe feedback "$id" >/dev/null
     xdotool key 7
     if e2e_wait_text "${want}7" && e2e_trainer_visible; then
-      e2e_pass "feedback $id types '$want' and leaves the window shown"
+      check_pass "feedback $id types '$want' and leaves the window shown"
     else
-      e2e_fail "feedback $id: got '$TEXT', want '${want}7'; $(e2e_probe window | grep visible)"
+      check_fail "feedback $id: got '$TEXT', want '${want}7'; $(e2e_probe window | grep visible)"
     fi
   done
 }
 
 if ! e2e_start_target || ! e2e_start_trainer; then
-  e2e_fail "setup: the target or the trainer did not show its window"
-  e2e_finish
+  check_fail "setup: the target or the trainer did not show its window"
+  check_finish
 fi
 # NumLock on, and Wine's copy of it in step before the first case: Wine catches up with the
 # X lock state at the next key it sees, by injecting a NumLock press of its own.
 if ! { e2e_numlock_on && e2e_focus_target && xdotool key KP_End && e2e_wait_text 1; }; then
-  e2e_fail "setup: NumLock on: keypad 1 typed '${TEXT:-}' into the target, want '1'"
+  check_fail "setup: NumLock on: keypad 1 typed '${TEXT:-}' into the target, want '1'"
 fi
 
 check_hotkeys <<<"$HOTKEYS"
@@ -125,25 +125,25 @@ EOF
 e2e_stop_trainer
 holder_out=$E2E_TMP/holder.out
 e2e_spawn "$holder_out" "$VT_PROBE" hold 3
-if ! e2e_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
-  e2e_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
-  e2e_finish
+if ! check_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
+  check_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
+  check_finish
 fi
 e2e_clear_target
 if ! e2e_focus_target; then
-  e2e_fail "key 3 held elsewhere: setup: the target is not the foreground window"
+  check_fail "key 3 held elsewhere: setup: the target is not the foreground window"
 else
   xdotool key 3
-  if ! e2e_wait 10 grep -q '^hotkey' "$holder_out"; then
-    e2e_fail "key 3 held elsewhere: the holder never received the press"
+  if ! check_wait 10 grep -q '^hotkey' "$holder_out"; then
+    check_fail "key 3 held elsewhere: the holder never received the press"
   else
     xdotool key 4
     e2e_wait_text crispwaffles
     log=$(e2e_probe keys)
     if [ "$TEXT" = crispwaffles ] && [ "$log" = "$(e2e_code_keys CRISPWAFFLES)" ]; then
-      e2e_pass "key 3 held elsewhere types nothing; hotkey 4 still works"
+      check_pass "key 3 held elsewhere types nothing; hotkey 4 still works"
     else
-      e2e_fail "key 3 held elsewhere, then 4: got text '$TEXT' keys '$log', want 'crispwaffles'"
+      check_fail "key 3 held elsewhere, then 4: got text '$TEXT' keys '$log', want 'crispwaffles'"
     fi
   fi
 fi
@@ -152,9 +152,9 @@ check_hotkeys <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
 check_feedback <<<"0 -"
 windows=$(e2e_probe toplevel | sort | tr '\n' ' ')
 if [ "$windows" = "VantropeForm VtTarget " ]; then
-  e2e_pass "a refused hotkey shows no message box or other window"
+  check_pass "a refused hotkey shows no message box or other window"
 else
-  e2e_fail "visible top-level windows: $windows"
+  check_fail "visible top-level windows: $windows"
 fi
 
-e2e_finish
+check_finish

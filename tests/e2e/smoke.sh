@@ -4,13 +4,13 @@ set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
 if e2e_start_trainer; then
-  e2e_pass "the window is shown"
+  check_pass "the window is shown"
   xid=$(e2e_trainer_xid)
   e2e_focus "$xid"
   xdotool key Escape
   e2e_wait_trainer_exit 15
-  [ "$EXIT_CODE" = 0 ] && e2e_pass "Esc ends the process with 0" || e2e_fail "exit code after Esc: $EXIT_CODE"
+  [ "$EXIT_CODE" = 0 ] && check_pass "Esc ends the process with 0" || check_fail "exit code after Esc: $EXIT_CODE"
 else
-  e2e_fail "no trainer window within 30 s"
+  check_fail "no trainer window within 30 s"
 fi
-e2e_finish
+check_finish

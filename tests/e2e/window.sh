@@ -60,24 +60,24 @@ painted_as_laid_out() {
 check_window_in_locale() {
   local locale=$1
   if ! LC_ALL=$locale e2e_start_trainer; then
-    e2e_fail "$locale: setup: no trainer window"
+    check_fail "$locale: setup: no trainer window"
     return
   fi
   local screen=($(xdotool getdisplaygeometry))
   local want="$(((screen[0] - 380) / 2)) $(((screen[1] - 184) / 2)) 380 184"
-  [ "${OUTER[*]}" = "$want" ] && e2e_pass "$locale: outer rectangle $want, centred" ||
-    e2e_fail "$locale: outer rectangle ${OUTER[*]}, want $want"
+  [ "${OUTER[*]}" = "$want" ] && check_pass "$locale: outer rectangle $want, centred" ||
+    check_fail "$locale: outer rectangle ${OUTER[*]}, want $want"
 
   local texts
   texts=$(e2e_probe texts | head -4)
-  [ "$texts" = "$EXPECTED_TEXTS" ] && e2e_pass "$locale: caption and label texts exact" ||
-    e2e_fail "$locale: texts differ:"$'\n'"$(diff <(echo "$EXPECTED_TEXTS") <(echo "$texts"))"
+  [ "$texts" = "$EXPECTED_TEXTS" ] && check_pass "$locale: caption and label texts exact" ||
+    check_fail "$locale: texts differ:"$'\n'"$(diff <(echo "$EXPECTED_TEXTS") <(echo "$texts"))"
 
   # Painting may lag the window's appearance: retried until it matches or time runs out.
-  if e2e_wait 10 painted_as_laid_out; then
-    e2e_pass "$locale: gradient and background colours at every checked pixel"
+  if check_wait 10 painted_as_laid_out; then
+    check_pass "$locale: gradient and background colours at every checked pixel"
   else
-    e2e_fail "$locale: colours differ (client coordinates):"$'\n'"$MISMATCHES"
+    check_fail "$locale: colours differ (client coordinates):"$'\n'"$MISMATCHES"
   fi
   e2e_stop_trainer
 }
@@ -87,23 +87,23 @@ check_window_in_locale() {
 check_hiding_double_click() {
   local x=$1 y=$2
   if ! e2e_start_trainer; then
-    e2e_fail "double-click ($x,$y): setup: no trainer window"
+    check_fail "double-click ($x,$y): setup: no trainer window"
     return
   fi
   e2e_double_click "$x" "$y"
-  if ! e2e_wait 5 e2e_trainer_hidden; then
-    e2e_fail "double-click ($x,$y) on the key list: the window is still shown"
+  if ! check_wait 5 e2e_trainer_hidden; then
+    check_fail "double-click ($x,$y) on the key list: the window is still shown"
   elif ! e2e_trainer_alive; then
-    e2e_fail "double-click ($x,$y) on the key list: the process ended"
+    check_fail "double-click ($x,$y) on the key list: the process ended"
   else
     e2e_clear_target
     if ! e2e_focus_target; then
-      e2e_fail "double-click ($x,$y): setup: the target is not the foreground window"
+      check_fail "double-click ($x,$y): setup: the target is not the foreground window"
     else
       xdotool key 6
       e2e_wait_text tornado &&
-        e2e_pass "double-click ($x,$y) hides the window; hotkey 6 still types" ||
-        e2e_fail "double-click ($x,$y): hidden, but hotkey 6 then typed '$TEXT'"
+        check_pass "double-click ($x,$y) hides the window; hotkey 6 still types" ||
+        check_fail "double-click ($x,$y): hidden, but hotkey 6 then typed '$TEXT'"
     fi
   fi
   e2e_stop_trainer
@@ -117,21 +117,21 @@ check_inert_double_clicks() {
   local x y what barrier
   while read -r x y what; do
     if ! { e2e_trainer_alive || e2e_start_trainer; }; then
-      e2e_fail "double-click on $what: setup: no trainer window"
+      check_fail "double-click on $what: setup: no trainer window"
       continue
     fi
     e2e_double_click "$x" "$y"
     e2e_trainer_barrier
     barrier=$?
     if e2e_trainer_hidden; then
-      e2e_fail "double-click on $what ($x,$y) hid the window"
+      check_fail "double-click on $what ($x,$y) hid the window"
       e2e_stop_trainer
     elif [ $barrier != 0 ]; then
-      e2e_fail "double-click on $what ($x,$y): setup: the trainer did not receive the clicks"
+      check_fail "double-click on $what ($x,$y): setup: the trainer did not receive the clicks"
     elif e2e_holds 1 e2e_trainer_visible; then
-      e2e_pass "double-click on $what ($x,$y) leaves the window shown"
+      check_pass "double-click on $what ($x,$y) leaves the window shown"
     else
-      e2e_fail "double-click on $what ($x,$y) hid the window"
+      check_fail "double-click on $what ($x,$y) hid the window"
     fi
   done <<'EOF'
 150 76  the credit line
@@ -143,15 +143,15 @@ check_inert_double_clicks() {
 EOF
   if e2e_trainer_alive; then
     e2e_double_click 60 76
-    e2e_wait 5 e2e_trainer_hidden ||
-      e2e_fail "after the inert double-clicks the strip no longer hides the window"
+    check_wait 5 e2e_trainer_hidden ||
+      check_fail "after the inert double-clicks the strip no longer hides the window"
   fi
   e2e_stop_trainer
 }
 
 if ! e2e_start_target; then
-  e2e_fail "setup: no target window"
-  e2e_finish
+  check_fail "setup: no target window"
+  check_finish
 fi
 BTNFACE=$(e2e_probe btnface)
 check_window_in_locale zh_CN.UTF-8
@@ -164,4 +164,4 @@ while read -r x y; do check_hiding_double_click "$x" "$y"; done <<'EOF'
 EOF
 check_inert_double_clicks
 
-e2e_finish
+check_finish

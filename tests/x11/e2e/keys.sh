@@ -4,21 +4,21 @@
 # per auto-repeat, and the hotkeys work with Num Lock or Caps Lock on.
 source "$(dirname "$0")/lib.sh"
 
-x_start_trainer || { x_fail "setup: the trainer's window did not show"; x_finish; }
-x_start_target || { x_fail "setup: the target window did not show"; x_finish; }
+x_start_trainer || { check_fail "setup: the trainer's window did not show"; check_finish; }
+x_start_target || { check_fail "setup: the target window did not show"; check_finish; }
 
 # Presses KEYS in the focused target and checks what arrives.
 check_typed() {
   local name=$1 keys=$2 want=$3
   if ! x_focus_target; then
-    x_fail "$name: setup: could not focus the target"
+    check_fail "$name: setup: could not focus the target"
     return
   fi
   xdotool key $keys
   if x_wait_typed "$want"; then
-    x_pass "$name types '$want'"
+    check_pass "$name types '$want'"
   else
-    x_fail "$name: got '$TYPED', want '$want'"
+    check_fail "$name: got '$TYPED', want '$want'"
   fi
 }
 
@@ -32,13 +32,13 @@ check_typed "keys 7 and 0" "7 0" "70"
 xset r on
 if x_focus_target; then
   "$VT_HELPER" hold 3 1500
-  if x_wait 10 x_typed_settled && [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then
-    x_pass "held key 3 types 'quiltbox' $((${#TYPED} / 8)) times"
+  if check_wait 10 x_typed_settled && [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then
+    check_pass "held key 3 types 'quiltbox' $((${#TYPED} / 8)) times"
   else
-    x_fail "held key 3: got '$TYPED', want 'quiltbox' repeated"
+    check_fail "held key 3: got '$TYPED', want 'quiltbox' repeated"
   fi
 else
-  x_fail "held key: setup: could not focus the target"
+  check_fail "held key: setup: could not focus the target"
 fi
 
 # The grabs cover the lock modifiers. With Caps Lock on the letters come out as capitals, as
@@ -46,12 +46,12 @@ fi
 for lock in "Num Lock:Num_Lock:goblet" "Caps Lock:Caps_Lock:GOBLET"; do
   IFS=: read -r name keysym want <<<"$lock"
   xdotool key "$keysym"
-  if ! x_wait 5 x_lock_on "$name"; then
-    x_fail "$name: setup: the lock did not turn on"
+  if ! check_wait 5 x_lock_on "$name"; then
+    check_fail "$name: setup: the lock did not turn on"
     continue
   fi
   check_typed "hotkey 5 with $name on" 5 "$want"
   x_locks_off
 done
 
-x_finish
+check_finish

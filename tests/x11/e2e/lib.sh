@@ -3,13 +3,13 @@
 # Expects VT_TRAINER and VT_HELPER; skips (exit 77) without DISPLAY.
 
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/checks.sh"
 if [ -z "${DISPLAY:-}" ]; then
   echo "SKIP: DISPLAY is not set: no X server to run the trainer on"
   exit 77
 fi
 
 X_PIDS=()
-X_FAILS=0
 X_TMP=$(mktemp -d)
 X_TYPED=$X_TMP/typed
 
@@ -22,30 +22,6 @@ x_cleanup() {
 }
 trap x_cleanup EXIT
 
-# Polls COMMAND until it succeeds or SECONDS pass.
-x_wait() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
-  done
-}
-
-x_fail() {
-  echo "FAIL: $*"
-  X_FAILS=$((X_FAILS + 1))
-}
-x_pass() { echo "ok: $*"; }
-
-x_finish() {
-  if [ "$X_FAILS" -gt 0 ]; then
-    echo "$X_FAILS check(s) failed"
-    exit 1
-  fi
-  echo "all checks passed"
-}
-
 x_forget() {
   local pid kept=()
   for pid in "${X_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
@@ -56,7 +32,7 @@ x_forget() {
 # a program started meanwhile could not connect.
 "$VT_HELPER" idle </dev/null >"$X_TMP/idle.out" 2>&1 &
 X_PIDS+=($!)
-if ! x_wait 20 test -s "$X_TMP/idle.out"; then
+if ! check_wait 20 test -s "$X_TMP/idle.out"; then
   echo "FAIL: setup: cannot connect to the display $DISPLAY"
   exit 1
 fi
@@ -68,7 +44,7 @@ x_start_trainer() {
   "$VT_TRAINER" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
   TRAINER_PID=$!
   X_PIDS+=("$TRAINER_PID")
-  x_wait 20 x_has_trainer
+  check_wait 20 x_has_trainer
 }
 x_stop_trainer() {
   kill "$TRAINER_PID" 2>/dev/null
@@ -81,7 +57,7 @@ x_trainer_unmapped() { [ "$(x_map_state "$TRAINER_XID")" = IsUnMapped ]; }
 
 # Waits up to SECONDS for the trainer to end; sets EXIT_CODE.
 x_wait_trainer_exit() {
-  x_wait "$1" eval '! x_trainer_alive' || return 1
+  check_wait "$1" eval '! x_trainer_alive' || return 1
   EXIT_CODE=0
   wait "$TRAINER_PID" || EXIT_CODE=$?
   x_forget "$TRAINER_PID"
@@ -92,7 +68,7 @@ x_start_target() {
   : >"$X_TYPED"
   "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
   X_PIDS+=($!)
-  x_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
+  check_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
 }
 x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
@@ -100,7 +76,7 @@ x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
 x_typed_is() { TYPED=$(cat "$X_TYPED") && [ "$TYPED" = "$1" ]; }
 # Waits until the target shows WANT and still does half a second later; sets TYPED.
 x_wait_typed() {
-  x_wait "${2:-10}" x_typed_is "$1" || return 1
+  check_wait "${2:-10}" x_typed_is "$1" || return 1
   sleep 0.5
   x_typed_is "$1"
 }

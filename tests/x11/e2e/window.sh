@@ -7,25 +7,25 @@ source "$(dirname "$0")/lib.sh"
 # Double-click on the key list's uncovered strip.
 if x_start_trainer && x_start_target; then
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
-  if x_wait 10 x_trainer_unmapped && x_trainer_alive; then
-    x_pass "a double-click on the key list hides the window"
+  if check_wait 10 x_trainer_unmapped && x_trainer_alive; then
+    check_pass "a double-click on the key list hides the window"
   else
-    x_fail "double-click: the window is '$(x_map_state "$TRAINER_XID")'"
+    check_fail "double-click: the window is '$(x_map_state "$TRAINER_XID")'"
   fi
   if x_focus_target && xdotool key 6 && x_wait_typed tornado; then
-    x_pass "a hidden trainer still types its codes"
+    check_pass "a hidden trainer still types its codes"
   else
-    x_fail "hidden trainer: got '$TYPED', want 'tornado'"
+    check_fail "hidden trainer: got '$TYPED', want 'tornado'"
   fi
   x_stop_trainer
 else
-  x_fail "double-click: setup: the windows did not show"
+  check_fail "double-click: setup: the windows did not show"
 fi
 
 # Esc in the window, and a window manager's close request.
 for how in Esc close; do
   if ! x_start_trainer; then
-    x_fail "$how: setup: the trainer's window did not show"
+    check_fail "$how: setup: the trainer's window did not show"
     continue
   fi
   if [ "$how" = Esc ]; then
@@ -34,9 +34,9 @@ for how in Esc close; do
     "$VT_HELPER" close "$TRAINER_XID"
   fi
   if x_wait_trainer_exit 10 && [ "$EXIT_CODE" = 0 ] && [ ! -s "$X_TMP/trainer.err" ]; then
-    x_pass "$how ends the trainer with exit code 0"
+    check_pass "$how ends the trainer with exit code 0"
   else
-    x_fail "$how: exit code '${EXIT_CODE:-still running}', stderr '$(cat "$X_TMP/trainer.err")'"
+    check_fail "$how: exit code '${EXIT_CODE:-still running}', stderr '$(cat "$X_TMP/trainer.err")'"
     x_stop_trainer
   fi
 done
@@ -47,9 +47,9 @@ while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); d
 DISPLAY=":$n" "$VT_TRAINER" </dev/null >"$X_TMP/nodisplay.out" 2>"$X_TMP/nodisplay.err"
 status=$?
 if [ "$status" = 255 ] && [ "$(wc -l <"$X_TMP/nodisplay.err")" = 1 ] && [ ! -s "$X_TMP/nodisplay.out" ]; then
-  x_pass "without a display: '$(cat "$X_TMP/nodisplay.err")', status 255"
+  check_pass "without a display: '$(cat "$X_TMP/nodisplay.err")', status 255"
 else
-  x_fail "without a display: status $status, stderr '$(cat "$X_TMP/nodisplay.err")'"
+  check_fail "without a display: status $status, stderr '$(cat "$X_TMP/nodisplay.err")'"
 fi
 
-x_finish
+check_finish
