@@ -1,11 +1,19 @@
 #include "app/trainer_main.h"
 
+#include <array>
+
+#include "app/options.h"
 #include "app/trainer_window.h"
+#include "platform/entry.h"
 #include "platform/runtime.h"
+#include "trainer/type_code.h"
 
 namespace app {
 
-void OnExit() {}
+void OnExit() {
+  // A paced code may be holding a key down: let it go, or the game would see it held forever.
+  trainer::TheTypist().Stop();
+}
 
 int TrainerMain() {
   platform::InitRuntime();
@@ -16,4 +24,29 @@ int TrainerMain() {
   return 0;
 }
 
+int RunWithArguments(std::span<const std::string_view> arguments) {
+  const CommandLine line = ParseCommandLine(arguments);
+  const std::string_view caption = trainerWindow.units[TrainerWindow].text;
+  switch (line.request) {
+    case Request::Help:
+      platform::ShowNotice(platform::Notice::Information, caption, UsageText());
+      return 0;
+    case Request::BadUsage: {
+      std::array<char, 512> text;
+      const std::size_t size = DescribeBadUsage(line, text);
+      platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
+      return kBadUsageStatus;
+    }
+    case Request::Run:
+      break;
+  }
+  trainer::TheTypist().SetPace(line.options.paceMs);
+  TrainerMain();
+  return platform::FinishRuntime();
+}
+
 }  // namespace app
+
+int platform::ProgramMain(std::span<const std::string_view> arguments) {
+  return app::RunWithArguments(arguments);
+}

@@ -2,6 +2,7 @@
 // The GUI runtime: builds a form's window, raises its events and runs the one message loop.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/form.h"
 
@@ -23,6 +24,13 @@ void RunMessageLoop();
 // The orderly end after the loop: no further events, the exit routine once, resources
 // released. Returns the process's exit code.
 int FinishRuntime();
+
+enum class Notice : std::uint8_t { Information, Error };
+
+// Tells the user something before, or instead of, showing the window: a message box on
+// Windows (titled `title`, code page 936 bytes, with an information or error icon); a line on
+// standard output (information) or standard error (error) on X11, which has no use for a title.
+void ShowNotice(Notice kind, std::string_view title, std::string_view text);
 
 NativeHandle UnitHandle(const Form& form, UnitId unit);
 void SetVisible(const Form& form, UnitId unit, bool visible);

@@ -1,11 +1,66 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "platform/keyboard.h"
 
 namespace trainer {
 
-// Types `code` as one key press and release per character into whichever window has the
-// keyboard focus, in one burst.
+// The longest pace a user may ask for, in milliseconds.
+inline constexpr int kMaxPaceMs = 1000;
+
+// Types codes into whichever window has the keyboard focus.
+//
+// At pace 0 a code goes out in one burst, every key pressed and released at once, and a code
+// asked for while another is typed simply follows it. At a pace of MS > 0 each key is held
+// down at least MS ms and the next goes down at least MS ms after the last came up, so games
+// that look at the keyboard once a frame see every key; the keys are driven by wake-up calls
+// from the message loop, so the window stays responsive, and a code asked for while one is
+// being typed is dropped: codes never interleave.
+class Typist {
+ public:
+  constexpr Typist() = default;
+  Typist(const Typist&) = delete;
+  Typist& operator=(const Typist&) = delete;
+  ~Typist() { Stop(); }
+
+  void SetPace(int ms);
+  int pace() const { return paceMs_; }
+
+  void Type(std::string_view code);
+
+  // True from a paced code's first key until its last key is up.
+  bool busy() const { return phase_ != Phase::Idle; }
+
+  // Forgets the code in progress; a key it holds down is released first, so none is left
+  // stuck down in the game.
+  void Stop();
+
+ private:
+  enum class Phase : std::uint8_t { Idle, WaitingToPress, Holding };
+
+  static void OnWake(void* self);
+  void Advance();
+  void PressNext(std::int64_t now);
+  void ReleaseHeld(std::int64_t now);
+  void WakeAt(std::int64_t due);
+
+  int paceMs_ = 0;
+  Phase phase_ = Phase::Idle;
+  std::string_view code_;
+  std::size_t next_ = 0;  // the character to press next
+  platform::Key held_{};
+  std::int64_t due_ = 0;                // when the current phase may end
+  std::optional<std::int64_t> lastUp_;  // when the last paced key came up
+};
+
+// The program's one typist.
+Typist& TheTypist();
+
+// Types `code` with the program's typist, as its pace says.
 void TypeCode(std::string_view code);
 
 }  // namespace trainer

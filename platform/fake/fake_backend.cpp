@@ -14,6 +14,17 @@ State& state() {
 
 void Reset() { state() = State{}; }
 
+bool FireWake(std::int64_t offsetMicros) {
+  State& s = state();
+  if (!s.wake) return false;
+  const PendingWake wake = *s.wake;
+  s.wake.reset();
+  const std::int64_t at = wake.scheduledAt + std::int64_t{wake.delayMs} * 1000 + offsetMicros;
+  if (at > s.nowMicros) s.nowMicros = at;
+  wake.callback(wake.context);
+  return true;
+}
+
 }  // namespace fake
 
 void InitRuntime() {}
@@ -35,6 +46,10 @@ void SetVisible(const Form&, UnitId unit, bool visible) {
   fake::state().visibleCalls.push_back({unit, visible});
 }
 
+void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
+  fake::state().notices.push_back({kind, std::string(title), std::string(text)});
+}
+
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
                             std::uint32_t virtualKey) {
   auto& s = fake::state();
@@ -52,7 +67,33 @@ std::int16_t ScanCharacter(char ch) {
   return -1;
 }
 
-void InjectKey(KeyEvent event) { fake::state().keyEvents.push_back(event); }
+std::optional<Key> KeyFor(char ch) {
+  const auto virtualKey = static_cast<std::uint8_t>(ScanCharacter(ch) & 0xFF);
+  // The letters' set-1 scan codes, as a US layout gives them; 0 for anything else.
+  constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr std::uint8_t kRowStart[] = {0x10, 0x1E, 0x2C};
+  std::uint8_t scanCode = 0;
+  for (int row = 0; row < 3; ++row) {
+    const std::size_t at = kRows[row].find(static_cast<char>(virtualKey));
+    if (at != std::string_view::npos) scanCode = static_cast<std::uint8_t>(kRowStart[row] + at);
+  }
+  return Key{virtualKey, scanCode};
+}
+
+void InjectKey(KeyEvent event) {
+  fake::state().keyEvents.push_back(event);
+  fake::state().keyEventTimes.push_back(fake::state().nowMicros);
+}
+
+std::int64_t MonotonicMicros() { return fake::state().nowMicros; }
+
+void YieldBriefly() { fake::state().nowMicros += 100; }
+
+void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
+  fake::state().wake = fake::PendingWake{delayMs, callback, context, fake::state().nowMicros};
+}
+
+void CancelWake() { fake::state().wake.reset(); }
 
 NativeHandle WindowUnderCursor() {
   ++fake::state().cursorQueries;

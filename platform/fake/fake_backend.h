@@ -3,12 +3,15 @@
 // the platform and answers from a few settings the test chooses.
 
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/form.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "platform/timing.h"
 
 namespace platform::fake {
 
@@ -22,23 +25,44 @@ struct VisibleCall {
   bool visible;
 };
 
+struct PendingWake {
+  std::int32_t delayMs;
+  WakeCallback callback;
+  void* context;
+  std::int64_t scheduledAt;  // the clock when it was asked for
+};
+
+struct ShownNotice {
+  Notice kind;
+  std::string title, text;
+};
+
 struct State {
   // Settings.
   std::set<std::uint32_t> refusedKeys;  // virtual keys whose registration fails
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
+  std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
   std::vector<VisibleCall> visibleCalls;
+  std::vector<ShownNotice> notices;
   int unitHandleCalls = 0;
   int cursorQueries = 0;
   std::int32_t nextHotkeyId = 0;  // 0: start from the runtime's first identifier
   const Form* loaded = nullptr;
+  // The clock, which moves only when a test moves it, or by a little on each YieldBriefly.
+  std::int64_t nowMicros = 1'000'000;
+  std::optional<PendingWake> wake;
 };
 
 State& state();
 void Reset();
 
 // A unit's handle in this backend: distinct, non-zero, derived from its id.
+// Runs the pending wake-up call with the clock at its due time plus `offsetMicros` (negative:
+// the timer fires early). Returns false when none is pending.
+bool FireWake(std::int64_t offsetMicros = 0);
+
 constexpr NativeHandle HandleOf(UnitId unit) { return 0x1000 + static_cast<NativeHandle>(unit); }
 
 }  // namespace platform::fake

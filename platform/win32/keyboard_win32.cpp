@@ -8,6 +8,19 @@ std::int16_t ScanCharacter(char ch) {
   return VkKeyScanExA(ch, GetKeyboardLayout(0));
 }
 
+std::optional<Key> KeyFor(char ch) {
+  const HKL layout = GetKeyboardLayout(0);
+  // Only the low byte: a layout that wants Shift for a capital still gets the plain key, and
+  // "no key" (-1) goes out as virtual key 0xFF.
+  const auto virtualKey = static_cast<std::uint8_t>(VkKeyScanExA(ch, layout) & 0xFF);
+  // The scan code the same layout gives the key: games that read scan codes (raw input,
+  // DirectInput) ignore a key without one. Still sent as a virtual-key event, so programs
+  // that read window messages see exactly the same keys.
+  const auto scanCode =
+      static_cast<std::uint8_t>(MapVirtualKeyExA(virtualKey, MAPVK_VK_TO_VSC, layout));
+  return Key{virtualKey, scanCode};
+}
+
 void InjectKey(KeyEvent event) {
   keybd_event(event.virtualKey, event.scanCode, event.keyUp ? KEYEVENTF_KEYUP : 0, 0);
 }

@@ -121,6 +121,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_QUERYENDSESSION:
       return Refused(Raise(unit, Event::CloseQuery)) ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      // The session ends and the process with it, any time after this returns, without the
+      // loop's orderly end: the exit routine runs now (only once, whatever follows).
+      if (wParam && IsFormWindow(hwnd)) RunExitRoutineOnce();
+      return 0;
     case WM_NCDESTROY:
       if (IsFormWindow(hwnd)) {
         ForgetUnit(unit);
@@ -366,6 +371,13 @@ int FinishRuntime() {
   UnregisterClassW(kLabelClass, rt.instance);
   UnregisterClassW(kTimerClass, rt.instance);
   return rt.exitCode;
+}
+
+void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
+  const auto wideTitle = win32::WideText::FromFormBytes(title);
+  const auto wideText = win32::WideText::FromUtf8(text);
+  const UINT icon = kind == Notice::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+  MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(), MB_OK | icon);
 }
 
 NativeHandle UnitHandle(const Form& form, UnitId unit) {

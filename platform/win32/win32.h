@@ -49,6 +49,9 @@ class WideText {
   // The form's texts are code page 936 bytes; shown through the wide functions they read
   // right on any system code page.
   static WideText FromFormBytes(std::string_view bytes);
+  static WideText FromUtf8(std::string_view bytes);
+  // Takes over a NUL-terminated text of `size` characters allocated from the process heap.
+  WideText(wchar_t* data, int size) : data_(data), size_(size) {}
 
  private:
   wchar_t* data_ = nullptr;

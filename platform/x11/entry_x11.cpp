@@ -1,9 +1,10 @@
-// The process entry: the program's start-up, then the runtime's orderly end.
+// The process entry: the command line's arguments, then the program.
 
-#include "app/trainer_main.h"
-#include "platform/runtime.h"
+#include <vector>
 
-int main() {
-  app::TrainerMain();
-  return platform::FinishRuntime();
+#include "platform/entry.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return platform::ProgramMain(arguments);
 }

@@ -44,22 +44,21 @@ std::int16_t ScanCharacter(char ch) {
   return static_cast<std::int16_t>((shifted ? 0x100 : 0) | keycode);
 }
 
+std::optional<Key> KeyFor(char ch) {
+  const std::int16_t key = ScanCharacter(ch);
+  // Unlike Windows, X has no "no key" code to send: such a character sends nothing.
+  if (key < 0) return std::nullopt;
+  // Only the keycode: a capital goes out as its plain letter key, without Shift. XTest sends
+  // the keycode itself, which is what scan-code readers see, so there is no scan code to add.
+  return Key{static_cast<std::uint8_t>(key & 0xFF), 0};
+}
+
 void InjectKey(KeyEvent event) {
   Display* display = x11::CurrentDisplay();
   if (!display || event.virtualKey == 0) return;
   XTestFakeKeyEvent(display, event.virtualKey, event.keyUp ? False : True, CurrentTime);
-}
-
-void PressKey(std::string_view piece) {
-  const std::int16_t key = ScanCharacter(piece.empty() ? '\0' : piece.front());
-  // Unlike Windows, X has no "no key" code to send: such a character sends nothing.
-  if (key < 0) return;
-  // Only the keycode: a capital goes out as its plain letter key, without Shift.
-  const auto keycode = static_cast<std::uint8_t>(key & 0xFF);
-  InjectKey(KeyEvent{keycode, 0, false});
-  InjectKey(KeyEvent{keycode, 0, true});
-  // Out now, not whenever the loop next waits: a code goes out key by key without a pause.
-  XFlush(x11::CurrentDisplay());
+  // Out now, not whenever the loop next waits: a key goes out when it is pressed.
+  XFlush(display);
 }
 
 }  // namespace platform

@@ -2,13 +2,16 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +19,7 @@
 #include "platform/geometry.h"
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
+#include "platform/timing.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 
@@ -62,6 +66,13 @@ struct Click {
   int x = 0, y = 0;
 };
 
+// The one wake-up call a handler may ask for.
+struct Wake {
+  Clock::time_point due{};
+  WakeCallback callback = nullptr;
+  void* context = nullptr;
+};
+
 struct Runtime {
   x11::OwnedDisplay display;
   const Form* form = nullptr;
@@ -73,8 +84,56 @@ struct Runtime {
   bool quit = false;
   int exitCode = 0;
   Click lastClick;
+  Wake wake;
 };
 constinit Runtime rt;
+
+// The end of the session (SIGTERM, SIGHUP, or SIGINT from a terminal) closes the window as its
+// close button does, so the program ends in order: no key is left down, exit status 0. A
+// signal handler may only write to a pipe; the loop reads it.
+struct SessionEnd {
+  int pipe[2] = {-1, -1};  // wakes the loop's poll
+  volatile std::sig_atomic_t signalled = 0;
+  struct sigaction previous[3] = {};
+};
+constinit SessionEnd sessionEnd;
+constexpr int kSessionEndSignals[3] = {SIGTERM, SIGHUP, SIGINT};
+
+void OnSessionEndSignal(int) {
+  sessionEnd.signalled = 1;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(sessionEnd.pipe[1], &byte, 1);
+}
+
+void CatchSessionEnd() {
+  sessionEnd.signalled = 0;
+  if (pipe2(sessionEnd.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    sessionEnd.pipe[0] = sessionEnd.pipe[1] = -1;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = &OnSessionEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 3; ++i) sigaction(kSessionEndSignals[i], &action, &sessionEnd.previous[i]);
+}
+
+// Outside the loop the signals do what they did before it.
+void ReleaseSessionEnd() {
+  if (sessionEnd.pipe[0] < 0) return;
+  for (int i = 0; i < 3; ++i) sigaction(kSessionEndSignals[i], &sessionEnd.previous[i], nullptr);
+  close(sessionEnd.pipe[0]);
+  close(sessionEnd.pipe[1]);
+  sessionEnd.pipe[0] = sessionEnd.pipe[1] = -1;
+}
+
+bool SessionEndSignalled() {
+  if (!sessionEnd.signalled) return false;
+  sessionEnd.signalled = 0;
+  char bytes[16];
+  while (read(sessionEnd.pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
+}
 
 Display* D() { return rt.display.get(); }
 Window MainWindow() { return rt.units[0]; }
@@ -210,12 +269,26 @@ int NextTimerTimeout() {
     const int ms = static_cast<int>(std::max<long long>(0, left));
     timeout = timeout < 0 ? ms : std::min(timeout, ms);
   }
+  if (rt.wake.callback) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(rt.wake.due - now).count();
+    const int ms = static_cast<int>(std::max<long long>(0, left));
+    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+  }
   return timeout;
 }
 
+void FireDueWake() {
+  if (!rt.wake.callback || Clock::now() < rt.wake.due) return;
+  const Wake wake = rt.wake;
+  rt.wake = {};
+  wake.callback(wake.context);
+}
+
 void WaitForEvents() {
-  pollfd fd{ConnectionNumber(D()), POLLIN, 0};
-  while (poll(&fd, 1, NextTimerTimeout()) < 0 && errno == EINTR) {
+  pollfd fds[2] = {{ConnectionNumber(D()), POLLIN, 0}, {sessionEnd.pipe[0], POLLIN, 0}};
+  const nfds_t count = sessionEnd.pipe[0] < 0 ? 1 : 2;
+  while (poll(fds, count, NextTimerTimeout()) < 0 && errno == EINTR) {
+    if (sessionEnd.pipe[0] >= 0) break;  // the signal may be one of ours: look at the pipe
   }
 }
 
@@ -448,8 +521,15 @@ void RunMessageLoop() {
   Display* d = D();
   if (!d || !MainWindow()) return;
   rt.loopEntered = true;
+  CatchSessionEnd();
   while (!rt.quit) {
+    if (SessionEndSignalled()) {
+      CloseMainWindow();
+      if (rt.quit) break;
+    }
     FireDueTimers();
+    if (rt.quit) break;
+    FireDueWake();
     if (rt.quit) break;
     if (XPending(d) == 0) {
       WaitForEvents();
@@ -459,6 +539,7 @@ void RunMessageLoop() {
     XNextEvent(d, &event);
     Handle(event);
   }
+  ReleaseSessionEnd();
   rt.exitCode = 0;
 }
 
@@ -466,6 +547,7 @@ int FinishRuntime() {
   rt.eventsEnabled = false;
   rt.form = nullptr;
   RunExitRoutineOnce();
+  rt.wake = {};
   x11::ReleaseAllHotkeys();
   if (D() && MainWindow()) XDestroyWindow(D(), MainWindow());
   rt.units = {};
@@ -473,6 +555,27 @@ int FinishRuntime() {
   rt.display.reset();  // the server frees whatever else the connection held
   return rt.exitCode;
 }
+
+void ShowNotice(Notice kind, std::string_view, std::string_view text) {
+  std::FILE* stream = kind == Notice::Error ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+std::int64_t MonotonicMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+void YieldBriefly() { sched_yield(); }
+
+void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
+  rt.wake =
+      Wake{Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs), callback, context};
+}
+
+void CancelWake() { rt.wake = {}; }
 
 NativeHandle UnitHandle(const Form& form, UnitId unit) {
   if (&form != rt.form || unit < 0 || static_cast<std::size_t>(unit) >= UnitCount()) return 0;

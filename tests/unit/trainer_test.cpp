@@ -29,7 +29,7 @@ class Trainer : public ::testing::Test {
     for (std::size_t i = 0; i < events.size(); i += 2) {
       EXPECT_FALSE(events[i].keyUp);
       EXPECT_TRUE(i + 1 < events.size() &&
-                  events[i + 1] == (KeyEvent{events[i].virtualKey, 0, true}));
+                  events[i + 1] == (KeyEvent{events[i].virtualKey, events[i].scanCode, true}));
       letters += static_cast<char>(events[i].virtualKey);
     }
     return letters;
@@ -104,15 +104,17 @@ TEST_F(Trainer, DoubleClickOnlyHides) {
   EXPECT_EQ(trainer::visibilityState, 0);
 }
 
-TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShift) {
+TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShiftWithTheLayoutsScanCode) {
   trainer::TypeCode("QUILTBOX");
   const auto& e = fake().keyEvents;
   ASSERT_EQ(e.size(), 16u);
   const char letters[] = "QUILTBOX";
+  // The fake layout's set-1 scan codes for Q U I L T B O X.
+  const std::uint8_t scanCodes[] = {0x10, 0x16, 0x17, 0x26, 0x14, 0x30, 0x18, 0x2D};
   for (int i = 0; i < 8; ++i) {
     const auto vk = static_cast<std::uint8_t>(letters[i]);
-    EXPECT_EQ(e[2 * i], (KeyEvent{vk, 0, false})) << i;
-    EXPECT_EQ(e[2 * i + 1], (KeyEvent{vk, 0, true})) << i;
+    EXPECT_EQ(e[2 * i], (KeyEvent{vk, scanCodes[i], false})) << i;
+    EXPECT_EQ(e[2 * i + 1], (KeyEvent{vk, scanCodes[i], true})) << i;
   }
   EXPECT_EQ(fake().cursorQueries, 1);
 }

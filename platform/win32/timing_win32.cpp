@@ -1,0 +1,75 @@
+#include <mmsystem.h>
+
+#include "platform/timing.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+namespace {
+
+struct Wake {
+  UINT_PTR timer = 0;
+  WakeCallback callback = nullptr;
+  void* context = nullptr;
+  bool fineTimers = false;  // the system timer's resolution raised while a wake is pending
+};
+constinit Wake wake;
+
+// The system timer ticks every 15.6 ms unless a program asks for finer: without this a 20 ms
+// wait would take 31 ms. Asked for only while a wake is pending, so an idle trainer costs the
+// system nothing.
+void UseFineTimers(bool fine) {
+  if (fine == wake.fineTimers) return;
+  wake.fineTimers = fine;
+  if (fine) {
+    timeBeginPeriod(1);
+  } else {
+    timeEndPeriod(1);
+  }
+}
+
+void KillPending() {
+  if (wake.timer) KillTimer(nullptr, wake.timer);
+  wake.timer = 0;
+  wake.callback = nullptr;
+  wake.context = nullptr;
+}
+
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (id != wake.timer) return;
+  const WakeCallback callback = wake.callback;
+  void* const context = wake.context;
+  KillPending();
+  if (callback) callback(context);
+  if (!wake.timer) UseFineTimers(false);
+}
+
+}  // namespace
+
+std::int64_t MonotonicMicros() {
+  LARGE_INTEGER now, perSecond;
+  QueryPerformanceFrequency(&perSecond);
+  QueryPerformanceCounter(&now);
+  const LONGLONG frequency = perSecond.QuadPart;
+  // Whole seconds and the rest apart, so the product cannot overflow.
+  return now.QuadPart / frequency * 1'000'000 + now.QuadPart % frequency * 1'000'000 / frequency;
+}
+
+void YieldBriefly() { Sleep(0); }
+
+void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
+  KillPending();
+  UseFineTimers(true);
+  // A thread timer: its WM_TIMER comes through the message loop like any other message.
+  wake.timer = SetTimer(nullptr, 0, static_cast<UINT>(delayMs < 0 ? 0 : delayMs), &OnTimer);
+  wake.callback = callback;
+  wake.context = context;
+  if (!wake.timer) UseFineTimers(false);
+}
+
+void CancelWake() {
+  KillPending();
+  UseFineTimers(false);
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+// The command line as a user types it, and what the program does with it before any window.
+
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/trainer_main.h"
+#include "platform/fake/fake_backend.h"
+#include "trainer/code_table.h"
+#include "trainer/type_code.h"
+
+namespace {
+
+using app::Request;
+
+app::CommandLine Parse(std::vector<std::string_view> arguments) {
+  return app::ParseCommandLine(arguments);
+}
+
+std::string Describe(const app::CommandLine& line) {
+  char text[512];
+  return std::string(text, app::DescribeBadUsage(line, text));
+}
+
+TEST(CommandLine, AcceptedForms) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Request request;
+    int pace;
+  };
+  const Case cases[] = {
+      {{}, Request::Run, 0},
+      {{"--pace=40"}, Request::Run, 40},
+      {{"--pace", "20"}, Request::Run, 20},
+      {{"--pace=0"}, Request::Run, 0},
+      {{"--pace=1000"}, Request::Run, 1000},
+      {{"--pace=0040"}, Request::Run, 40},
+      {{"--pace=5", "--pace=7"}, Request::Run, 7},
+      {{"--help"}, Request::Help, 0},
+      {{"-h"}, Request::Help, 0},
+      {{"--pace=20", "--help", "--bogus"}, Request::Help, 0},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.request, c.request) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.options.paceMs, c.pace) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(CommandLine, BadUsageNamesTheArgumentAndTheAcceptedForm) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view offending;
+  };
+  const Case cases[] = {
+      {{"--pace=abc"}, "--pace=abc"},   {{"--pace=-1"}, "--pace=-1"},
+      {{"--pace=1001"}, "--pace=1001"}, {{"--pace=99999999999"}, "--pace=99999999999"},
+      {{"--pace=4 0"}, "--pace=4 0"},   {{"--pace=+5"}, "--pace=+5"},
+      {{"--pace="}, "--pace="},         {{"--pace"}, "--pace"},
+      {{"--pace", "fast"}, "fast"},     {{"--speed=3"}, "--speed=3"},
+      {{"--pacey=3"}, "--pacey=3"},     {{"-p"}, "-p"},
+      {{"game.exe"}, "game.exe"},       {{"--pace=20", "--help2"}, "--help2"},
+      {{"--bad", "--help"}, "--bad"},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = Parse(c.arguments);
+    ASSERT_EQ(line.request, Request::BadUsage) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.offending, c.offending);
+    const std::string text = Describe(line);
+    EXPECT_NE(text.find("'" + std::string(c.offending) + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find("--pace=MS"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "one line: " << text;
+  }
+}
+
+TEST(CommandLine, ALongArgumentIsCutToFitNotOverrun) {
+  const std::string huge(2000, 'x');
+  const app::CommandLine line = Parse({huge});
+  char text[64];
+  EXPECT_EQ(app::DescribeBadUsage(line, text), sizeof text);
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::fake::Reset();
+    trainer::hotkeyIds.fill(0);
+    trainer::TheTypist().SetPace(0);
+  }
+  void TearDown() override { trainer::TheTypist().SetPace(0); }
+  static platform::fake::State& fake() { return platform::fake::state(); }
+};
+
+TEST_F(Program, HelpAndBadUsageShowANoticeAndStartNothing) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    int status;
+    platform::Notice kind;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, platform::Notice::Information, "--pace=MS"},
+      {{"--pace=2000"}, 2, platform::Notice::Error, "'--pace=2000'"},
+      {{"/?"}, 2, platform::Notice::Error, "'/?'"},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    EXPECT_EQ(app::RunWithArguments(c.arguments), c.status);
+    ASSERT_EQ(fake().notices.size(), 1u);
+    EXPECT_EQ(fake().notices[0].kind, c.kind);
+    EXPECT_NE(fake().notices[0].text.find(c.says), std::string::npos) << fake().notices[0].text;
+    // Titled with the window's caption, as the window would be.
+    EXPECT_EQ(fake().notices[0].title.substr(0, 8), "Vantrope");
+    EXPECT_EQ(fake().loaded, nullptr) << "no window";
+    EXPECT_TRUE(fake().hotkeyCalls.empty()) << "no hotkey";
+  }
+}
+
+TEST_F(Program, ARunStartsTheTrainerAtThePaceAskedFor) {
+  EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--pace=25"}), 0);
+  EXPECT_TRUE(fake().notices.empty());
+  EXPECT_NE(fake().loaded, nullptr);
+  EXPECT_EQ(fake().hotkeyCalls.size(), 8u);
+  EXPECT_EQ(trainer::TheTypist().pace(), 25);
+}
+
+}  // namespace

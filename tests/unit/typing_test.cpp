@@ -1,0 +1,173 @@
+// Paced typing against a fake clock: the holds and gaps a game sees, however the timers fire.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_backend.h"
+#include "trainer/type_code.h"
+
+namespace {
+
+using platform::KeyEvent;
+namespace fake = platform::fake;
+
+class PacedTyping : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+  void TearDown() override { typist_.Stop(); }
+
+  static fake::State& state() { return fake::state(); }
+
+  // Fires the pending wake-ups until none is left, each `offsetMicros` from its due time; an
+  // early one by at most half its delay, as a system timer is early.
+  static void RunWakes(std::int64_t offsetMicros = 0) {
+    for (int limit = 1000; limit > 0 && state().wake; --limit) {
+      const std::int64_t delay = std::int64_t{state().wake->delayMs} * 1000;
+      fake::FireWake(std::max(offsetMicros, -delay / 2));
+    }
+  }
+
+  // The letters typed: the virtual keys of the down events, each followed by its own up.
+  static std::string Typed() {
+    std::string letters;
+    const auto& e = state().keyEvents;
+    for (std::size_t i = 0; i < e.size(); i += 2) {
+      EXPECT_FALSE(e[i].keyUp) << i;
+      EXPECT_TRUE(i + 1 < e.size() && e[i + 1].keyUp && e[i + 1].virtualKey == e[i].virtualKey)
+          << i;
+      letters += static_cast<char>(e[i].virtualKey);
+    }
+    return letters;
+  }
+
+  // The shortest time any key was held, and the shortest time between a key's release and
+  // the next key's press, in microseconds.
+  static std::pair<std::int64_t, std::int64_t> ShortestHoldAndGap() {
+    const auto& t = state().keyEventTimes;
+    std::int64_t hold = INT64_MAX, gap = INT64_MAX;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      std::int64_t& shortest = i % 2 == 0 ? hold : gap;
+      shortest = std::min(shortest, t[i + 1] - t[i]);
+    }
+    return {hold, gap};
+  }
+
+  trainer::Typist typist_;
+};
+
+TEST_F(PacedTyping, PaceZeroTypesTheWholeCodeAtOnceWithNoTimer) {
+  typist_.Type("QUILTBOX");
+  EXPECT_EQ(Typed(), "QUILTBOX");
+  EXPECT_FALSE(state().wake);
+  EXPECT_FALSE(typist_.busy());
+  // A second code right away follows the first: nothing is dropped at pace 0.
+  typist_.Type("GOBLET");
+  EXPECT_EQ(Typed(), "QUILTBOXGOBLET");
+}
+
+TEST_F(PacedTyping, HoldsAndGapsAreNeverShorterThanThePaceHoweverTheTimersFire) {
+  struct Case {
+    const char* name;
+    std::int64_t offsetMicros;  // when each timer fires, against its due time
+  };
+  const Case cases[] = {
+      {"on time", 0},
+      {"1.5 ms early (waited out)", -1500},
+      {"6 ms early (timer again)", -6000},
+      {"4 ms late", 4000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().keyEvents.clear();
+    state().keyEventTimes.clear();
+    state().nowMicros += 1'000'000;  // well after the last case's keys
+    typist_.SetPace(20);
+    typist_.Type("QUILTBOX");
+    EXPECT_TRUE(typist_.busy());
+    RunWakes(c.offsetMicros);
+    EXPECT_EQ(Typed(), "QUILTBOX");
+    const auto [hold, gap] = ShortestHoldAndGap();
+    EXPECT_GE(hold, 20'000);
+    EXPECT_GE(gap, 20'000);
+    if (c.offsetMicros <= 0) {
+      // Not much longer either: an early timer costs at most the rest of the wait.
+      EXPECT_LE(hold, 21'000);
+      EXPECT_LE(gap, 21'000);
+    }
+    EXPECT_FALSE(typist_.busy());
+    EXPECT_FALSE(state().wake) << "no timer runs once the code is typed";
+  }
+}
+
+TEST_F(PacedTyping, TheFirstKeyGoesDownAtOnceAndScanCodesGoWithTheKeys) {
+  typist_.SetPace(40);
+  typist_.Type("QA");
+  ASSERT_EQ(state().keyEvents.size(), 1u);
+  EXPECT_EQ(state().keyEvents[0], (KeyEvent{'Q', 0x10, false}));
+  RunWakes();
+  EXPECT_EQ(state().keyEvents,
+            (std::vector<KeyEvent>{
+                {'Q', 0x10, false}, {'Q', 0x10, true}, {'A', 0x1E, false}, {'A', 0x1E, true}}));
+}
+
+TEST_F(PacedTyping, APressWhileACodeIsTypedIsDroppedNotQueued) {
+  typist_.SetPace(20);
+  typist_.Type("GOBLET");
+  fake::FireWake();  // G up
+  typist_.Type("TORNADO");
+  fake::FireWake();  // O down
+  typist_.Type("QUILTBOX");
+  RunWakes();
+  EXPECT_EQ(Typed(), "GOBLET");
+}
+
+TEST_F(PacedTyping, ACodeRightAfterAnotherWaitsOutTheGapAfterItsLastKey) {
+  typist_.SetPace(30);
+  typist_.Type("AB");
+  RunWakes();
+  ASSERT_FALSE(typist_.busy());
+  state().nowMicros += 5'000;  // a held digit's next repeat, 5 ms after the last key came up
+  typist_.Type("CD");
+  EXPECT_EQ(Typed(), "AB") << "the next code's first key waits for the gap";
+  RunWakes();
+  EXPECT_EQ(Typed(), "ABCD");
+  EXPECT_GE(ShortestHoldAndGap().second, 30'000);
+}
+
+TEST_F(PacedTyping, StoppingReleasesAHeldKeyAndEndsTheCode) {
+  typist_.SetPace(50);
+  typist_.Type("HUMMINGBIRD");
+  fake::FireWake();
+  fake::FireWake();  // U down
+  ASSERT_FALSE(state().keyEvents.back().keyUp);
+  typist_.Stop();
+  EXPECT_EQ(Typed(), "HU") << "the held U comes up, nothing more goes down";
+  EXPECT_FALSE(state().wake);
+  EXPECT_FALSE(typist_.busy());
+  // Stopping between keys releases nothing twice.
+  typist_.Type("AB");
+  fake::FireWake();  // A up
+  typist_.Stop();
+  EXPECT_EQ(Typed(), "HUA");
+}
+
+TEST_F(PacedTyping, ACharacterWithoutAKeyTakesItsTurnWithoutAPress) {
+  typist_.SetPace(10);
+  typist_.Type("A#B");
+  RunWakes();
+  // Windows sends "no key" as virtual key 0xFF: it is still a key press there.
+  EXPECT_EQ(Typed(),
+            "A\xFF"
+            "B");
+}
+
+TEST_F(PacedTyping, ThePaceIsKeptWithinItsRange) {
+  for (const auto& [asked, kept] : {std::pair{-5, 0}, {0, 0}, {1, 1}, {1000, 1000}, {5000, 1000}}) {
+    typist_.SetPace(asked);
+    EXPECT_EQ(typist_.pace(), kept) << asked;
+  }
+}
+
+}  // namespace
