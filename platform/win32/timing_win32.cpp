@@ -1,7 +1,7 @@
-#include <mmsystem.h>
-
 #include "platform/timing.h"
 #include "platform/win32/win32.h"
+// After windows.h, which it needs.
+#include <mmsystem.h>
 
 namespace platform {
 

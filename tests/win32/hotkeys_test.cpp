@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define WIN32_LEAN_AND_MEAN
@@ -146,27 +147,60 @@ TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
   EXPECT_EQ(feedback[0].to, f.receiverA);
 }
 
-TEST(PressKey, TypesACodeIntoTheFocusedEditControlAsLowerCaseLetters) {
+struct KeyDown {
+  WPARAM virtualKey;
+  UINT scanCode;
+  friend bool operator==(const KeyDown&, const KeyDown&) = default;
+};
+std::vector<KeyDown> editKeyDowns;  // as the edit control's own messages carry them
+WNDPROC editProc = nullptr;
+
+LRESULT CALLBACK RecordingEditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_KEYDOWN) editKeyDowns.push_back({w, static_cast<UINT>((l >> 16) & 0xFF)});
+  return CallWindowProcW(editProc, h, m, w, l);
+}
+
+// A code typed into a focused edit control, in one burst and paced: the window receives the
+// letters' plain keys, each with the scan code the layout gives it, and the paced keys are
+// driven by the message loop's timer.
+TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
   HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
                              10, 300, 100, nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 24, top, nullptr,
                               nullptr, nullptr);
+  editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingEditProc)));
   SetForegroundWindow(top);
   SetFocus(edit);
   ASSERT_EQ(GetFocus(), edit);
 
-  trainer::TypeCode("QUILTBOX");
-  wchar_t text[64] = {};
-  MSG msg;
-  for (int i = 0; i < 300 && GetWindowTextLengthW(edit) < 8; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
+  std::vector<KeyDown> want;
+  const HKL layout = GetKeyboardLayout(0);
+  for (char c : std::string_view("QUILTBOX")) {
+    want.push_back({static_cast<WPARAM>(c), MapVirtualKeyExA(c, MAPVK_VK_TO_VSC, layout)});
+    EXPECT_NE(want.back().scanCode, 0u) << c;
   }
-  GetWindowTextW(edit, text, 64);
-  EXPECT_EQ(std::wstring(text), L"quiltbox");
+  for (const int pace : {0, 20}) {
+    SCOPED_TRACE(pace);
+    SetWindowTextW(edit, L"");
+    editKeyDowns.clear();
+    trainer::Typist typist;
+    typist.SetPace(pace);
+    typist.Type("QUILTBOX");
+    wchar_t text[64] = {};
+    MSG msg;
+    for (int i = 0; i < 500 && (GetWindowTextLengthW(edit) < 8 || typist.busy()); ++i) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(5);
+    }
+    EXPECT_FALSE(typist.busy());
+    GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::wstring(text), L"quiltbox");
+    EXPECT_EQ(editKeyDowns, want);
+  }
   DestroyWindow(top);
 }
 
