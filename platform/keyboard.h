@@ -26,11 +26,11 @@ struct KeyEvent {
 // layout; the shift state the layout asks for is dropped, so capitals come out as plain letters.
 void PressKey(std::string_view piece);
 
-// The two halves of PressKey, for typing that holds a key down for a while.
+// What a backend provides underneath.
+// The two halves of a key press, for typing that holds a key down for a while: the key must
+// not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.
 void KeyDown(Key key);
 void KeyUp(Key key);
-
-// What a backend provides underneath.
 // The key that types `ch` on the program's own layout, shift state dropped; nullopt when the
 // backend has nothing to send for it.
 std::optional<Key> KeyFor(char ch);

@@ -85,6 +85,9 @@ void InjectKey(KeyEvent event) {
   fake::state().keyEventTimes.push_back(fake::state().nowMicros);
 }
 
+void KeyDown(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, false}); }
+void KeyUp(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, true}); }
+
 std::int64_t MonotonicMicros() { return fake::state().nowMicros; }
 
 void YieldBriefly() { fake::state().nowMicros += 100; }

@@ -25,4 +25,8 @@ void InjectKey(KeyEvent event) {
   keybd_event(event.virtualKey, event.scanCode, event.keyUp ? KEYEVENTF_KEYUP : 0, 0);
 }
 
+// Windows repeats only the keyboard's own keys, never injected ones.
+void KeyDown(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, false}); }
+void KeyUp(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, true}); }
+
 }  // namespace platform

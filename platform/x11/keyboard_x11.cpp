@@ -61,4 +61,49 @@ void InjectKey(KeyEvent event) {
   XFlush(display);
 }
 
+namespace {
+
+// The key whose auto-repeat is off while it is held; 0 for none.
+constinit KeyCode repeatSuspended = 0;
+
+void SetAutoRepeat(Display* display, KeyCode keycode, bool on) {
+  XKeyboardControl control{};
+  control.key = keycode;
+  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(display, KBKey | KBAutoRepeatMode, &control);
+}
+
+bool Repeats(Display* display, KeyCode keycode) {
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  return state.global_auto_repeat == AutoRepeatModeOn &&
+         (state.auto_repeats[keycode / 8] >> (keycode % 8)) & 1;
+}
+
+}  // namespace
+
+// The server auto-repeats injected keys as it repeats the keyboard's: a letter held longer than
+// the repeat delay would type itself again and again. Its repeat is turned off while it is
+// held, and put back as it was when it comes up.
+void KeyDown(Key key) {
+  Display* display = x11::CurrentDisplay();
+  if (!display || key.virtualKey == 0) return;
+  if (repeatSuspended == 0 && Repeats(display, key.virtualKey)) {
+    SetAutoRepeat(display, key.virtualKey, false);
+    repeatSuspended = key.virtualKey;
+  }
+  InjectKey(KeyEvent{key.virtualKey, key.scanCode, false});
+}
+
+void KeyUp(Key key) {
+  Display* display = x11::CurrentDisplay();
+  if (!display || key.virtualKey == 0) return;
+  InjectKey(KeyEvent{key.virtualKey, key.scanCode, true});
+  if (repeatSuspended == key.virtualKey) {
+    SetAutoRepeat(display, key.virtualKey, true);
+    repeatSuspended = 0;
+    XFlush(display);
+  }
+}
+
 }  // namespace platform
