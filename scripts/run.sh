@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the trainer and runs it: run.sh [--wine]
+# Builds the trainer and runs it: run.sh [--wine] [TRAINER OPTIONS...], e.g. run.sh --pace=40
 # With DISPLAY set it runs on that display until it is closed: the native Linux build, or with
-# --wine the Windows build under Wine. Without a display it shows what the Windows build does:
+# --wine the Windows build under Wine; the other arguments go to the trainer. Without a display it shows what the Windows build does:
 # on a private virtual display it presses every hotkey into a target window, prints what
 # arrived, saves a screenshot, closes the trainer with Esc and prints its exit code.
 set -euo pipefail
@@ -9,9 +9,15 @@ source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
 vt_install_deps
 
-if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != --wine ]; then
+wine=
+if [ "${1:-}" = --wine ]; then
+  wine=1
+  shift
+fi
+
+if [ -n "${DISPLAY:-}" ] && [ -z "$wine" ]; then
   cmake --preset native >/dev/null && cmake --build --preset native --target vantrope-trainer >/dev/null
-  exec "$VT_ROOT/build/native/vantrope-trainer"
+  exec "$VT_ROOT/build/native/vantrope-trainer" "$@"
 fi
 
 VT_WINE_BITS=$(vt_wine_bits)
@@ -25,7 +31,7 @@ trainer=$build/vantrope-trainer.exe
 if [ -n "${DISPLAY:-}" ]; then
   # A prefix of its own, left as Wine sets it up, so a desktop's window manager frames the window.
   export WINEPREFIX=$build/user-prefix
-  LC_ALL=${LC_ALL:-zh_CN.UTF-8} vt_wine "$trainer"
+  LC_ALL=${LC_ALL:-zh_CN.UTF-8} vt_wine "$trainer" "$@"
   exit $?
 fi
 
@@ -48,7 +54,7 @@ wait_for() {
 has_trainer() { probe window | grep -q '^visible 1'; }
 has_target() { probe text >/dev/null; }
 
-vt_wine "$trainer" </dev/null >/dev/null 2>&1 &
+vt_wine "$trainer" "$@" </dev/null >/dev/null 2>&1 &
 trainer_pid=$!
 wait_for has_trainer || { vt_log "the trainer did not show its window"; exit 1; }
 vt_wine "$build/tests/e2e_target.exe" </dev/null >/dev/null 2>&1 &
