@@ -58,7 +58,7 @@ void Typist::Advance() {
   if (phase_ == Phase::WaitingToPress) {
     PressNext(now);
   } else {
-    ReleaseHeld(now);
+    ReleaseHeld();
   }
   WakeAt(due_);
 }
@@ -76,13 +76,14 @@ void Typist::PressNext(std::int64_t now) {
   platform::KeyDown(*key);
   held_ = *key;
   phase_ = Phase::Holding;
-  due_ = now + MicrosOf(paceMs_);
+  // Counted from when the system has taken the key, which can be a while after it was sent.
+  due_ = platform::MonotonicMicros() + MicrosOf(paceMs_);
 }
 
-void Typist::ReleaseHeld(std::int64_t now) {
+void Typist::ReleaseHeld() {
   platform::KeyUp(held_);
-  lastUp_ = now;
-  due_ = now + MicrosOf(paceMs_);
+  lastUp_ = platform::MonotonicMicros();
+  due_ = *lastUp_ + MicrosOf(paceMs_);
   if (next_ >= code_.size()) {
     phase_ = Phase::Idle;
     code_ = {};

@@ -45,7 +45,7 @@ class Typist {
   static void OnWake(void* self);
   void Advance();
   void PressNext(std::int64_t now);
-  void ReleaseHeld(std::int64_t now);
+  void ReleaseHeld();
   void WakeAt(std::int64_t due);
 
   int paceMs_ = 0;

@@ -81,6 +81,10 @@ std::optional<Key> KeyFor(char ch) {
 }
 
 void InjectKey(KeyEvent event) {
+  auto& s = fake::state();
+  if (!s.injectionDelays.empty()) {
+    s.nowMicros += s.injectionDelays[s.keyEvents.size() % s.injectionDelays.size()];
+  }
   fake::state().keyEvents.push_back(event);
   fake::state().keyEventTimes.push_back(fake::state().nowMicros);
 }

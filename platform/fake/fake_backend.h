@@ -53,6 +53,8 @@ struct State {
   // The clock, which moves only when a test moves it, or by a little on each YieldBriefly.
   std::int64_t nowMicros = 1'000'000;
   std::optional<PendingWake> wake;
+  // How long the system takes to take in each key event, in turn, cycling; none by default.
+  std::vector<std::int64_t> injectionDelays;
 };
 
 State& state();

@@ -1,25 +1,47 @@
 // The process entry: the command line split as Windows programs split it, then the program.
 
-#include "platform/win32/win32.h"
-// After windows.h, which it needs.
-#include <shellapi.h>
-
 #include <new>
 
 #include "platform/entry.h"
+#include "platform/win32/win32.h"
 
 namespace {
+
+using SplitCommandLine = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+
+// Whether the command line holds anything after the program's name, which ends, as Windows
+// splits it, at the closing quote when it starts with one and at the first blank otherwise.
+bool HasArguments(const wchar_t* line) {
+  const wchar_t* p = line;
+  if (*p == L'"') {
+    for (++p; *p && *p != L'"';) ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  return *p != 0;
+}
 
 // The arguments as UTF-8, in one block from the process heap: the program's text is UTF-8
 // whatever the system's code page, and no C++ library container comes into the executable.
 class Utf8Arguments {
  public:
   Utf8Arguments() {
+    const wchar_t* line = GetCommandLineW();
+    // The system's own splitting, so quotes work as in every other program; shell32 is loaded
+    // only when there is something to split, since most starts have no arguments and the
+    // library costs a megabyte and some milliseconds.
+    if (!HasArguments(line)) return;
+    const HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+    const auto split =
+        platform::win32::LibraryFunction<SplitCommandLine>(shell32, "CommandLineToArgvW");
     int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide) return;
-    Convert(wide + 1, count > 1 ? count - 1 : 0);  // without the program's name
-    LocalFree(wide);
+    if (LPWSTR* wide = split ? split(line, &count) : nullptr) {
+      Convert(wide + 1, count > 1 ? count - 1 : 0);  // without the program's name
+      LocalFree(wide);
+    }
+    if (shell32) FreeLibrary(shell32);
   }
   Utf8Arguments(const Utf8Arguments&) = delete;
   Utf8Arguments& operator=(const Utf8Arguments&) = delete;

@@ -1,11 +1,28 @@
 #include "platform/timing.h"
 #include "platform/win32/win32.h"
-// After windows.h, which it needs.
-#include <mmsystem.h>
 
 namespace platform {
 
 namespace {
+
+// timeBeginPeriod and timeEndPeriod, from winmm.dll, loaded the first time a code is paced: a
+// trainer that never paces does not pay for the library at start-up.
+using TimePeriodFunction = UINT(WINAPI*)(UINT);
+struct TimerResolution {
+  bool loaded = false;
+  TimePeriodFunction begin = nullptr, end = nullptr;
+};
+constinit TimerResolution resolution;
+
+bool LoadTimerResolution() {
+  if (!resolution.loaded) {
+    resolution.loaded = true;
+    const HMODULE winmm = LoadLibraryW(L"winmm.dll");
+    resolution.begin = win32::LibraryFunction<TimePeriodFunction>(winmm, "timeBeginPeriod");
+    resolution.end = win32::LibraryFunction<TimePeriodFunction>(winmm, "timeEndPeriod");
+  }
+  return resolution.begin && resolution.end;
+}
 
 struct Wake {
   UINT_PTR timer = 0;
@@ -19,12 +36,12 @@ constinit Wake wake;
 // wait would take 31 ms. Asked for only while a wake is pending, so an idle trainer costs the
 // system nothing.
 void UseFineTimers(bool fine) {
-  if (fine == wake.fineTimers) return;
+  if (fine == wake.fineTimers || !LoadTimerResolution()) return;
   wake.fineTimers = fine;
   if (fine) {
-    timeBeginPeriod(1);
+    resolution.begin(1);
   } else {
-    timeEndPeriod(1);
+    resolution.end(1);
   }
 }
 

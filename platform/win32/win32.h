@@ -58,6 +58,14 @@ class WideText {
   int size_ = 0;
 };
 
+// A function of a library loaded at run time, or null. Through void(*)() because the compiler
+// rightly warns of a direct cast between unrelated function types.
+template <typename Function>
+Function LibraryFunction(HMODULE library, const char* name) {
+  const FARPROC found = library ? GetProcAddress(library, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 

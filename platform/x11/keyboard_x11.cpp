@@ -93,6 +93,9 @@ void KeyDown(Key key) {
     repeatSuspended = key.virtualKey;
   }
   InjectKey(KeyEvent{key.virtualKey, key.scanCode, false});
+  // Returns once the server has handled the key, so the hold is timed from when it went down
+  // there, not from when it was written to the connection.
+  XSync(display, False);
 }
 
 void KeyUp(Key key) {
@@ -102,8 +105,8 @@ void KeyUp(Key key) {
   if (repeatSuspended == key.virtualKey) {
     SetAutoRepeat(display, key.virtualKey, true);
     repeatSuspended = 0;
-    XFlush(display);
   }
+  XSync(display, False);
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ dlls=$(sed -n 's/.*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
 echo "imports: $(echo $dlls)"
 for dll in $dlls; do
   case $dll in
-    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | winmm.dll | advapi32.dll | ole32.dll | shell32.dll | comctl32.dll) ;;
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | ole32.dll | shell32.dll | comctl32.dll) ;;
     *) echo "FAIL: imports $dll, which is not a Windows system DLL"; fail=1 ;;
   esac
 done

@@ -101,6 +101,19 @@ TEST_F(PacedTyping, HoldsAndGapsAreNeverShorterThanThePaceHoweverTheTimersFire) 
   }
 }
 
+TEST_F(PacedTyping, ThePaceCountsFromWhenTheSystemTookTheKeyIn) {
+  // Downs taken in 5 ms late, ups at once: timed from the sending, the holds would come out
+  // 5 ms short where the game sees them.
+  state().injectionDelays = {5'000, 0};
+  typist_.SetPace(20);
+  typist_.Type("GOBLET");
+  RunWakes();
+  EXPECT_EQ(Typed(), "GOBLET");
+  const auto [hold, gap] = ShortestHoldAndGap();
+  EXPECT_GE(hold, 20'000);
+  EXPECT_GE(gap, 20'000);
+}
+
 TEST_F(PacedTyping, TheFirstKeyGoesDownAtOnceAndScanCodesGoWithTheKeys) {
   typist_.SetPace(40);
   typist_.Type("QA");
