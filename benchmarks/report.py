@@ -7,6 +7,7 @@ never claims what the run did not measure.
 """
 
 import datetime
+import math
 import os
 import statistics
 import sys
@@ -16,12 +17,14 @@ OUT = os.environ["BENCH_OUT"]
 BITS = os.environ["BENCH_BITS"]
 MACHINE = os.environ.get("BENCH_MACHINE", "")
 SECONDS = os.environ.get("BENCH_SECONDS", "?")
+PACES = [int(p) for p in os.environ.get("BENCH_PACES", "").split()]
+CODE = os.environ.get("BENCH_CODE", "PUMPKINLANTERNSGLOWDIM")
 
 STARTUP_TARGET = 1.10
 MEMORY_TARGET = 1.10
 SIZE_TARGET = 64 * 1024
 INJECT_TARGET_US = 1000.0
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll",
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll", "winmm.dll",
                "ole32.dll", "shell32.dll", "comctl32.dll"}
 
 
@@ -41,14 +44,88 @@ def fmt(value, digits=1):
     return f"{value:,.{digits}f}"
 
 
+PROGRAMS = ("trainer", "minimal", "text")
+PROGRAM_NAMES = {"trainer": "trainer", "minimal": "minimal window", "text": "text floor",
+                 "imports": "minimal window + imports"}
+
+
 def memory_rows(mem, unit=""):
-    """The peak and resident memory table of a trainer and its floor program."""
-    rows = [f"| Program | VmHWM{unit} | VmRSS{unit} | runs |", "|---|---:|---:|---:|"]
-    for name in ("trainer", "minimal"):
+    """The peak and resident memory table of a trainer and its floor programs."""
+    rows = [f"| Program | VmHWM{unit} | VmRSS{unit} | runs | font files mapped |",
+            "|---|---:|---:|---:|---|"]
+    for name in PROGRAMS + ("imports",):
         m = mem[name]
-        rows.append(f"| {name} | {fmt(median(m['hwm']), 2)} | {fmt(median(m['rss']), 2)} "
-                    f"| {len(m['hwm'])} |")
+        if not m["hwm"]:
+            continue
+        fonts = ", ".join(sorted(f for f in m["fonts"] if f != "-")) or "none"
+        rows.append(f"| {PROGRAM_NAMES[name]} | {fmt(median(m['hwm']), 2)} "
+                    f"| {fmt(median(m['rss']), 2)} | {len(m['hwm'])} | {fonts} |")
     return rows
+
+
+def ratio(a, b, digits=3):
+    return f"{a / b:.{digits}f}" if b else ""
+
+
+def text_split_rows(start, mem, unit_start="ms", unit_mem="MiB"):
+    """Start-up and memory of the bare floor, what the text adds, and what the trainer adds."""
+    st = {n: median(start[n]) for n in PROGRAMS}
+    mm = {n: median(mem[n]["hwm"]) for n in PROGRAMS}
+    return [
+        f"| | start-up, median ({unit_start}) | peak memory, median ({unit_mem}) |",
+        "|---|---:|---:|",
+        f"| minimal window | {fmt(st['minimal'])} | {fmt(mm['minimal'], 2)} |",
+        f"| + the three texts in the trainer's fonts (text floor - minimal) "
+        f"| {st['text'] - st['minimal']:+.1f} | {mm['text'] - mm['minimal']:+.2f} |",
+        f"| + the trainer's own (trainer - text floor) "
+        f"| {st['trainer'] - st['text']:+.1f} | {mm['trainer'] - mm['text']:+.2f} |",
+        f"| trainer | {fmt(st['trainer'])} | {fmt(mm['trainer'], 2)} |",
+    ]
+
+
+def module_kib(rows):
+    """Per program, each module's resident KiB, median over the runs (0 in a run without it)."""
+    runs = defaultdict(list)
+    for row in rows:
+        if row[0] != "modules" or len(row) < 3:
+            continue
+        kib = {}
+        for item in row[2].split(","):
+            if ":" in item:
+                module, kb = item.rsplit(":", 1)
+                # Wine maps a DLL under its file name, whose case varies.
+                kib[module.lower() if module.lower().endswith(".dll") else module] = int(kb)
+        runs[row[1]].append(kib)
+    out = {}
+    for program, per_run in runs.items():
+        names = set().union(*per_run)
+        out[program] = {m: median([r.get(m, 0) for r in per_run]) for m in names}
+    return out
+
+
+def module_rows(mods, mem, extra, base="text"):
+    """What `extra` has resident beyond `base`, module by module and the rest."""
+    if extra not in mods or base not in mods:
+        return [], []
+    a, b = mods[extra], mods[base]
+    deltas = {m: a.get(m, 0) - b.get(m, 0) for m in set(a) | set(b)}
+    own = sorted((m for m in a if m not in b), key=lambda m: -a[m])
+    shared = sorted((m for m in a if m in b and abs(deltas[m]) >= 64), key=lambda m: -deltas[m])
+    rss_a = median(mem[extra]["rss"]) * 1024
+    rss_b = median(mem[base]["rss"]) * 1024
+    rows = [f"| | {PROGRAM_NAMES[extra]} (KiB) | {PROGRAM_NAMES[base]} (KiB) | difference |",
+            "|---|---:|---:|---:|"]
+    for m in own:
+        rows.append(f"| `{m}` (not loaded by the {PROGRAM_NAMES[base]}) | {a[m]:,.0f} | | "
+                    f"{deltas[m]:+,.0f} |")
+    for m in shared:
+        rows.append(f"| `{m}` | {a[m]:,.0f} | {b[m]:,.0f} | {deltas[m]:+,.0f} |")
+    total_a, total_b = sum(a.values()), sum(b.values())
+    rows.append(f"| every module (Windows DLLs and Unix libraries) | {total_a:,.0f} "
+                f"| {total_b:,.0f} | {total_a - total_b:+,.0f} |")
+    rows.append(f"| the rest of VmRSS (heap, stacks, other mappings) | {rss_a - total_a:,.0f} "
+                f"| {rss_b - total_b:,.0f} | {(rss_a - total_a) - (rss_b - total_b):+,.0f} |")
+    return rows, [(m, a[m]) for m in own]
 
 
 def yes(ok):
@@ -68,7 +145,10 @@ for _, cls, visible_ms, created_ms in lines("startup.txt"):
     startup[cls].append(float(visible_ms))
     created[cls].append(float(created_ms))
 start_t, start_m = startup["VantropeForm"], startup["VtMinimal"]
+start_x = startup["VtMinimalText"]
+start_i = startup["VtMinimalImports"]
 made_t, made_m = created["VantropeForm"], created["VtMinimal"]
+made_x = created["VtMinimalText"]
 show_t = [v - c for v, c in zip(start_t, made_t)]
 show_m = [v - c for v, c in zip(start_m, made_m)]
 
@@ -78,11 +158,12 @@ for _, mode, us in lines("steps.txt"):
 step_ms = {mode: median(v) for mode, v in steps.items()}
 step_min = {mode: min(v) for mode, v in steps.items()}
 
-memory = defaultdict(lambda: {"hwm": [], "rss": [], "image": set()})
-for _, name, hwm, rss, image in lines("memory.txt"):
+memory = defaultdict(lambda: {"hwm": [], "rss": [], "image": set(), "fonts": set()})
+for _, name, hwm, rss, image, *fonts in lines("memory.txt"):
     memory[name]["hwm"].append(int(hwm) / 1024.0)
     memory[name]["rss"].append(int(rss) / 1024.0)
     memory[name]["image"].add(image)
+    memory[name]["fonts"].update(fonts[0].split(",") if fonts else [])
 
 inject = {}
 for _, name, n, med, p90, lo, hi in lines("inject.txt"):
@@ -93,8 +174,10 @@ st_t, st_m = median(start_t), median(start_m)
 st_ratio = st_t / st_m
 mem_t, mem_m = median(memory["trainer"]["hwm"]), median(memory["minimal"]["hwm"])
 mem_ratio = mem_t / mem_m
+st_x, mem_x = median(start_x), median(memory["text"]["hwm"])
 size32_t, size32_m = sizes[("32", "vantrope-trainer")], sizes[("32", "minimal_window")]
 size64_t, size64_m = sizes[("64", "vantrope-trainer")], sizes[("64", "minimal_window")]
+size32_x, size64_x = sizes[("32", "minimal_text")], sizes[("64", "minimal_text")]
 dlls32 = imports[("32", "vantrope-trainer")]
 foreign = [d for d in dlls32 if d not in SYSTEM_DLLS]
 type44 = inject["type_code_44_events"]
@@ -109,25 +192,30 @@ run_build = "the 32-bit build (the product itself)" if BITS == "32" else (
     "64-bit user code, so 32-bit Wine cannot run here")
 
 table = [
-    "| Measure | Trainer | Minimal window | Trainer / minimal | Target | Met |",
-    "|---|---:|---:|---:|---|---|",
+    "| Measure | Trainer | Minimal window | Text floor | Trainer / minimal "
+    "| Trainer / text floor | Target | Met |",
+    "|---|---:|---:|---:|---:|---:|---|---|",
     f"| Start-up to visible window, median of {len(start_t)} (ms) | {fmt(st_t)} | {fmt(st_m)} "
-    f"| {st_ratio:.3f} | ratio <= {STARTUP_TARGET:.2f} | {yes(met_start)} |",
+    f"| {fmt(st_x)} | {st_ratio:.3f} | {ratio(st_t, st_x)} | ratio to minimal <= "
+    f"{STARTUP_TARGET:.2f} | {yes(met_start)} |",
     f"| Peak resident memory (VmHWM), median of {len(memory['trainer']['hwm'])} (MiB) "
-    f"| {fmt(mem_t, 2)} | {fmt(mem_m, 2)} | {mem_ratio:.3f} | ratio <= {MEMORY_TARGET:.2f} "
-    f"| {yes(met_mem)} |",
+    f"| {fmt(mem_t, 2)} | {fmt(mem_m, 2)} | {fmt(mem_x, 2)} | {mem_ratio:.3f} "
+    f"| {ratio(mem_t, mem_x)} | ratio to minimal <= {MEMORY_TARGET:.2f} | {yes(met_mem)} |",
     f"| Executable, 32-bit (the product), bytes | {size32_t:,} ({size32_t / 1024:.1f} KiB) "
-    f"| {size32_m:,} ({size32_m / 1024:.1f} KiB) | {size32_t / size32_m:.2f} "
+    f"| {size32_m:,} ({size32_m / 1024:.1f} KiB) | {size32_x:,} ({size32_x / 1024:.1f} KiB) "
+    f"| {size32_t / size32_m:.2f} | {size32_t / size32_x:.2f} "
     f"| <= 64 KiB, system DLLs only | {yes(met_size)} |",
     f"| Executable, 64-bit (reference), bytes | {size64_t:,} ({size64_t / 1024:.1f} KiB) "
-    f"| {size64_m:,} ({size64_m / 1024:.1f} KiB) | {size64_t / size64_m:.2f} | | |",
+    f"| {size64_m:,} ({size64_m / 1024:.1f} KiB) | {size64_x:,} ({size64_x / 1024:.1f} KiB) "
+    f"| {size64_t / size64_m:.2f} | {size64_t / size64_x:.2f} | | |",
     f"| Imports, 32-bit | {', '.join(dlls32)} | {', '.join(imports[('32', 'minimal_window')])} "
-    f"| | system DLLs only | {yes(not foreign)} |",
+    f"| {', '.join(imports[('32', 'minimal_text')])} | | | system DLLs only "
+    f"| {yes(not foreign)} |",
     f"| TypeCode, longest code (22 chars, 44 events): median / p90 of {type44['n']} (µs) "
-    f"| {fmt(type44['median'])} / {fmt(type44['p90'])} | | | median < 1,000 µs "
+    f"| {fmt(type44['median'])} / {fmt(type44['p90'])} | | | | | median < 1,000 µs "
     f"| {yes(met_inject)} |",
     f"| WM_HOTKEY to handler return (key 3, 16 events): median / p90 of {hotkey['n']} (µs) "
-    f"| {fmt(hotkey['median'])} / {fmt(hotkey['p90'])} | | | | |",
+    f"| {fmt(hotkey['median'])} / {fmt(hotkey['p90'])} | | | | | | |",
 ]
 
 # --- details
@@ -135,8 +223,12 @@ details = []
 details.append("### Start-up, every run (ms)\n")
 details.append(f"- trainer: {', '.join(fmt(v) for v in start_t)}")
 details.append(f"- minimal: {', '.join(fmt(v) for v in start_m)}")
+details.append(f"- text floor: {', '.join(fmt(v) for v in start_x)}")
+if start_i:
+    details.append(f"- minimal window + imports: {', '.join(fmt(v) for v in start_i)}")
 details.append(f"- spread (min to max): trainer {fmt(min(start_t))} to {fmt(max(start_t))}, "
-               f"minimal {fmt(min(start_m))} to {fmt(max(start_m))}\n")
+               f"minimal {fmt(min(start_m))} to {fmt(max(start_m))}, "
+               f"text floor {fmt(min(start_x))} to {fmt(max(start_x))}\n")
 refused = sum(1 for line in lines("startup.err") if line[:2] == ["CreateProcessW", "failed:"])
 if refused:
     details.append(f"Wine refused {refused} start(s) outright under the load (CreateProcessW "
@@ -148,9 +240,20 @@ details.append(f"| trainer | {fmt(median(made_t))} | {fmt(median(show_t))} | {fm
                f"| {fmt(min(start_t))} |")
 details.append(f"| minimal | {fmt(median(made_m))} | {fmt(median(show_m))} | {fmt(st_m)} "
                f"| {fmt(min(start_m))} |")
+details.append(f"| text floor | {fmt(median(made_x))} "
+               f"| {fmt(median([v - c for v, c in zip(start_x, made_x)]))} | {fmt(st_x)} "
+               f"| {fmt(min(start_x))} |")
+made_i = created["VtMinimalImports"]
+if start_i:
+    details.append(f"| minimal window + imports | {fmt(median(made_i))} "
+                   f"| {fmt(median([v - c for v, c in zip(start_i, made_i)]))} "
+                   f"| {fmt(median(start_i))} | {fmt(min(start_i))} |")
 details.append(f"| trainer - minimal | {median(made_t) - median(made_m):+.1f} "
                f"| {median(show_t) - median(show_m):+.1f} | {st_t - st_m:+.1f} "
-               f"| {min(start_t) - min(start_m):+.1f} |\n")
+               f"| {min(start_t) - min(start_m):+.1f} |")
+details.append(f"| trainer - text floor | {median(made_t) - median(made_x):+.1f} "
+               f"| {median(show_t) - median([v - c for v, c in zip(start_x, made_x)]):+.1f} "
+               f"| {st_t - st_x:+.1f} | {min(start_t) - min(start_x):+.1f} |\n")
 
 # Each mode, the mode it adds one part to, and what runs: a part costs their difference.
 step_names = [
@@ -188,6 +291,16 @@ details.append("")
 details.append(f"### Memory (MiB, medians; process image `{'/'.join(sorted(memory['trainer']['image']))}`)\n")
 details.extend(memory_rows(memory))
 details.append("")
+details.append("The font files are those mapped into the process when its memory was read: the "
+               "fonts Wine had actually opened, not just found.\n")
+wine_modules = module_kib(lines("modules.txt"))
+wine_module_rows, wine_own_modules = module_rows(wine_modules, memory, "trainer")
+if wine_module_rows:
+    details.append("What the trainer has resident beyond the text floor, module by module "
+                   "(resident KiB from `/proc/PID/smaps`, medians; modules that differ by less "
+                   "than 64 KiB are left out but counted in the totals):\n")
+    details.extend(wine_module_rows)
+    details.append("")
 
 inject_names = [
     ("type_code_44_events", "trainer::TypeCode(\"PUMPKINLANTERNSGLOWDIM\"): 44 events"),
@@ -333,23 +446,36 @@ if met_start:
 
 method = f"""## How it is measured
 
-- **Builds**: `cmake --preset win32` and `win64`, product flags (`-Os -fno-exceptions -fno-rtti
-  -ffunction-sections -fdata-sections`, linked `-s -Wl,--gc-sections -static`). The minimal
-  window (`benchmarks/minimal_window.cpp`) is built with the same toolchain and flags: one
-  centred 380x184 `WS_CAPTION | WS_SYSMENU` window and a message loop.
+- **Builds**: the `win32` and `win64` presets, configured into build directories of the
+  benchmark's own (`build/bench-win32`, `build/bench-win64`, tests off), product flags (`-Os
+  -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections`, linked `-s -Wl,--gc-sections
+  -static`). The minimal window (`benchmarks/minimal_window.cpp`) is built with the same
+  toolchain and flags: one centred 380x184 `WS_CAPTION | WS_SYSMENU` window and a message loop.
+  The text floor (`benchmarks/minimal_text.cpp`), built the same way, is that window showing the
+  form's three texts as the trainer shows them: the same code page 936 bytes decoded with
+  `MultiByteToWideChar(936)` and the key list's font ("宋体", height -16) made before the
+  window shows, the texts drawn with `DrawTextW` in the labels' rectangles and layouts, the key
+  list in its font and the other two in the stock GUI font; no child windows, gradient, icon or
+  hotkeys. The minimal window is also built a second time (`minimal_imports`, the same source
+  with `VT_FLOOR_IMPORTS`) importing `shell32.dll`, whose `CommandLineToArgvW` it calls as the
+  trainer's entry does, and `winmm.dll`, whose `timeBeginPeriod` the trainer calls only while
+  typing (imported, not called): what those two imports cost, apart from the trainer's code.
 - **Runs**: {run_build}. A private Xvfb display and Wine prefix; a resident hidden-window
-  program keeps Wine's desktop process up, as a desktop would be.
+  program keeps Wine's desktop process up, as a desktop would be. Every program runs with
+  `LC_ALL=zh_CN.UTF-8`, as `scripts/run.sh` runs the trainer under Wine: Wine then uses code
+  page 936 and finds a CJK font for the Chinese text, which it shows as boxes in other locales.
 - **Start-up**: `benchmarks/startup_probe.cpp` takes `QueryPerformanceCounter`, calls
   `CreateProcessW`, and polls `FindWindowW(class)` + `IsWindowVisible` every 0.2 ms; then it
-  posts `WM_CLOSE` and waits for the exit. One unreported warm-up start each, then the two
-  programs alternate.
+  posts `WM_CLOSE` and waits for the exit. One unreported warm-up start each, then the four
+  programs (trainer, minimal window, text floor, minimal window with the imports) take turns.
 - **Start-up steps**: `benchmarks/startup_steps.cpp`, from the top of `main` to the shown
   window, in a fresh process per run: the floor window, the real form, and the real form
   through the real runtime with parts left out (labels, timers, icons, the hotkeys).
 - **Memory**: `VmHWM` from `/proc/PID/status` of the Wine process running the program, half a
   second after its window became visible. The Wine loader re-executes itself under the same
   pid (checked: the process's image is `{'/'.join(sorted(memory['trainer']['image']))}`, its
-  command line names the program, it has no child processes).
+  command line names the program, it has no child processes). The font files mapped into
+  the process (`/proc/PID/maps`) at that moment show which fonts it had opened.
 - **Injection**: `benchmarks/inject_bench.cpp`, linking `vt_core`, times `trainer::TypeCode`
   with the keys going to a focused window of its own, and `SendMessageW(WM_HOTKEY)` to the
   real trainer window loaded with `LoadStartupWindow` (its created event registers the eight
@@ -363,10 +489,11 @@ native_made = defaultdict(list)
 for _, name, visible_ms, created_ms in lines("native_startup.txt"):
     native_start[name].append(float(visible_ms))
     native_made[name].append(float(created_ms))
-native_mem = defaultdict(lambda: {"hwm": [], "rss": []})
-for _, name, hwm, rss in lines("native_memory.txt"):
+native_mem = defaultdict(lambda: {"hwm": [], "rss": [], "fonts": set()})
+for _, name, hwm, rss, *fonts in (x for x in lines("native_memory.txt") if x[0] == "memory"):
     native_mem[name]["hwm"].append(int(hwm) / 1024.0)
     native_mem[name]["rss"].append(int(rss) / 1024.0)
+    native_mem[name]["fonts"].update(fonts[0].split(",") if fonts else [])
 native_size = {}
 for _, name, size, stripped, *rest in lines("native_size.txt"):
     native_size[name] = (int(size), int(stripped), rest[0].split(",") if rest else [])
@@ -375,60 +502,340 @@ native_table = []
 native_details = []
 if native_start["trainer"] and native_start["minimal"] and "vantrope-trainer" in native_size:
     ns_t, ns_m = median(native_start["trainer"]), median(native_start["minimal"])
+    ns_x = median(native_start["text"])
     nm_t, nm_m = median(native_mem["trainer"]["hwm"]), median(native_mem["minimal"]["hwm"])
+    nm_x = median(native_mem["text"]["hwm"])
     nz_t, nz_m = native_size["vantrope-trainer"], native_size["minimal_xlib"]
+    nz_x = native_size["minimal_text_xlib"]
 
     def kib(n):
         return f"{n:,} ({n / 1024:.1f} KiB)"
 
     native_table = [
-        "| Measure | Trainer | Minimal Xlib window | Trainer / minimal |",
-        "|---|---:|---:|---:|",
+        "| Measure | Trainer | Minimal Xlib window | Text floor | Trainer / minimal "
+        "| Trainer / text floor |",
+        "|---|---:|---:|---:|---:|---:|",
         f"| Start-up to mapped (viewable) window, median of {len(native_start['trainer'])} (ms) "
-        f"| {fmt(ns_t)} | {fmt(ns_m)} | {ns_t / ns_m:.3f} |",
+        f"| {fmt(ns_t)} | {fmt(ns_m)} | {fmt(ns_x)} | {ratio(ns_t, ns_m)} | {ratio(ns_t, ns_x)} |",
         f"| Peak resident memory (VmHWM), median of {len(native_mem['trainer']['hwm'])} (MiB) "
-        f"| {fmt(nm_t, 2)} | {fmt(nm_m, 2)} | {nm_t / nm_m:.3f} |",
-        f"| Executable, bytes | {kib(nz_t[0])} | {kib(nz_m[0])} | {nz_t[0] / nz_m[0]:.2f} |",
-        f"| Executable, stripped copy, bytes | {kib(nz_t[1])} | {kib(nz_m[1])} "
-        f"| {nz_t[1] / nz_m[1]:.2f} |",
-        f"| Shared libraries linked (NEEDED) | {', '.join(nz_t[2])} | {', '.join(nz_m[2])} | |",
+        f"| {fmt(nm_t, 2)} | {fmt(nm_m, 2)} | {fmt(nm_x, 2)} | {ratio(nm_t, nm_m)} "
+        f"| {ratio(nm_t, nm_x)} |",
+        f"| Executable, bytes | {kib(nz_t[0])} | {kib(nz_m[0])} | {kib(nz_x[0])} "
+        f"| {nz_t[0] / nz_m[0]:.2f} | {nz_t[0] / nz_x[0]:.2f} |",
+        f"| Executable, stripped copy, bytes | {kib(nz_t[1])} | {kib(nz_m[1])} | {kib(nz_x[1])} "
+        f"| {nz_t[1] / nz_m[1]:.2f} | {nz_t[1] / nz_x[1]:.2f} |",
+        f"| Shared libraries linked (NEEDED) | {', '.join(nz_t[2])} | {', '.join(nz_m[2])} "
+        f"| {', '.join(nz_x[2])} | | |",
     ]
     native_note = ("The minimal program (`benchmarks/native/minimal_xlib.cpp`) opens the display, "
                    "creates one 374x159 window (the trainer's client area) centred on the screen, "
                    "sets WM_NAME and WM_DELETE_WINDOW, maps it and runs an event loop; it is "
                    "built with the trainer's compiler and flags (`-O2 -DNDEBUG -fno-exceptions "
-                   "-fno-rtti`) and links libX11 alone.")
+                   "-fno-rtti`) and links libX11 alone. The text floor "
+                   "(`benchmarks/native/minimal_text_xlib.cpp`) is the same window with the "
+                   "form's three texts drawn into its background before it is mapped: converted "
+                   "from code page 936 with iconv, fonts opened through Xft and fontconfig with "
+                   "the trainer's patterns; it links libXft and libfontconfig besides.")
     native_table_doc = native_table + ["", native_note]
+    native_split_doc = text_split_rows(native_start, native_mem) + [""]
     native_details.append("### Native Linux (X11): start-up, every run (ms)\n")
-    for name in ("trainer", "minimal"):
-        native_details.append(f"- {name}: {', '.join(fmt(v) for v in native_start[name])}")
+    for name in PROGRAMS:
+        native_details.append(f"- {PROGRAM_NAMES[name]}: "
+                              f"{', '.join(fmt(v) for v in native_start[name])}")
     native_details.append("")
     native_details.append("| | start to window created | created to mapped | start to mapped "
                           "| best start to mapped |")
     native_details.append("|---|---:|---:|---:|---:|")
-    for name in ("trainer", "minimal"):
+    for name in PROGRAMS:
         made = native_made[name]
         shown = [v - c for v, c in zip(native_start[name], made)]
-        native_details.append(f"| {name} | {fmt(median(made))} | {fmt(median(shown))} "
-                              f"| {fmt(median(native_start[name]))} "
+        native_details.append(f"| {PROGRAM_NAMES[name]} | {fmt(median(made))} "
+                              f"| {fmt(median(shown))} | {fmt(median(native_start[name]))} "
                               f"| {fmt(min(native_start[name]))} |")
     native_details.append("")
     native_details.extend(memory_rows(native_mem, " (MiB)"))
     native_details.append("")
+    native_module_rows, native_own_modules = module_rows(
+        module_kib(lines("native_memory.txt")), native_mem, "trainer")
+    if native_module_rows:
+        native_details.append("What the native trainer has resident beyond its text floor, "
+                              "library by library (as above):\n")
+        native_details.extend(native_module_rows)
+        native_details.append("")
 else:
     native_table_doc = ["Not measured in this run."]
+    native_split_doc = []
+    native_own_modules = []
 
-method += """- **Native Linux (X11)**: the trainer from `build/native-release` (CMake `Release` with
-  `-O2 -DNDEBUG`, tests off; the `native` preset is a debug build) and the minimal Xlib window,
-  compiled with the same compiler and flags. On the same Xvfb display as the rest,
+method += """- **Native Linux (X11)**: the trainer from `build/bench-native` (CMake `Release` with
+  `-O2 -DNDEBUG`, tests off; the `native` preset is a debug build), the minimal Xlib window and
+  its text floor, compiled with the same compiler and flags. On the same Xvfb display as the rest,
   `benchmarks/native/startup_probe_x11.cpp` selects `SubstructureNotify` on the root window,
   takes `CLOCK_MONOTONIC` and forks and execs the program, and stops the clock at the
   `MapNotify` of the window whose `WM_NAME` names it (checked `IsViewable`); then it sends
   `WM_DELETE_WINDOW` and waits for the exit and the window's destruction. One unreported
-  warm-up start each, then the two programs alternate. Memory: `VmHWM` from
-  `/proc/PID/status` half a second after the window is mapped. Sizes: the linked file and a
-  `strip`ped copy.
+  warm-up start each, then the three programs take turns. Memory: `VmHWM` from
+  `/proc/PID/status` half a second after the window is mapped, with the font files then mapped.
+  Sizes: the linked file and a `strip`ped copy.
+- **Paced typing**: the real trainer, started with `--pace=MS`, and a window of the
+  benchmark's own that has the focus and stamps every key down and up as its loop takes it:
+  under Wine `benchmarks/pace_receiver.cpp` (`WM_KEYDOWN`/`WM_KEYUP`, `QueryPerformanceCounter`,
+  and the message's time), natively `benchmarks/native/pace_receiver_x11.cpp`
+  (`KeyPress`/`KeyRelease`, `CLOCK_MONOTONIC`, and the server's event time). `xdotool key 9`
+  asks for the longest code; the next is asked for once all its letters have arrived, as the
+  trainer drops a code asked for while it types one. Every code counts, the first included.
+  The focus is checked before typing (under Wine: the receiver is the foreground window).
 """
+
+
+# --- what the text costs, and what the trainer adds to it, in words
+
+
+def fonts_of(mem, name):
+    return sorted(f for f in mem[name]["fonts"] if f != "-")
+
+
+def text_note(where, start, mem, own_modules, drawn_after_showing=False):
+    st = {n: median(start[n]) for n in PROGRAMS}
+    mm = {n: median(mem[n]["hwm"]) for n in PROGRAMS}
+    text_fonts = fonts_of(mem, "text")
+    bare_fonts = fonts_of(mem, "minimal")
+    note = (f"- {where}: showing the form's three texts in the trainer's fonts (the text floor "
+            f"against the minimal window) costs {st['text'] - st['minimal']:+.1f} ms of start-up "
+            f"and {mm['text'] - mm['minimal']:+.2f} MiB at peak"
+            + (" (the floor, as the trainer, draws its text when it paints, after the window "
+               "shows: start-up takes in the decoding and the font's creation only)"
+               if drawn_after_showing else "")
+            + f", with "
+            f"{', '.join(text_fonts) or 'no font file'} mapped")
+    if bare_fonts:
+        note += (f" (the minimal window, which draws no text of its own, maps "
+                 f"{', '.join(bare_fonts)} as well)")
+    note += (f"; the trainer adds {st['trainer'] - st['text']:+.1f} ms and "
+             f"{mm['trainer'] - mm['text']:+.2f} MiB of its own to that (ratios "
+             f"{st['trainer'] / st['text']:.3f} and {mm['trainer'] / mm['text']:.3f}).")
+    if own_modules:
+        total = sum(kb for _, kb in own_modules) / 1024
+        note += (f" Modules that only the trainer loads have {total:.2f} MiB resident: "
+                 + ", ".join(f"`{m}` {kb:,.0f} KiB" for m, kb in own_modules) + ".")
+    return note
+
+
+notes.append(text_note("Under Wine", {"trainer": start_t, "minimal": start_m, "text": start_x},
+                       memory, wine_own_modules, drawn_after_showing=True))
+bits_run = "32" if BITS == "32" else "64"
+if start_i and ("64", "minimal_imports") in sizes:
+    extra_dlls = sorted(set(imports[(bits_run, "vantrope-trainer")])
+                        - set(imports[(bits_run, "minimal_text")]))
+    floor_dlls = sorted(set(imports[(bits_run, "minimal_imports")])
+                        - set(imports[(bits_run, "minimal_window")]))
+    mem_i = median(memory["imports"]["hwm"])
+    start_dll = median(start_i) - st_m
+    start_own = st_t - st_x
+    note = (
+        f"- The trainer imports {', '.join(f'`{d}`' for d in extra_dlls) or 'nothing'} beyond "
+        f"what the text floor imports. The minimal window built to import "
+        f"{', '.join(f'`{d}`' for d in floor_dlls)} as well (calling `CommandLineToArgvW` as "
+        f"the trainer's entry does) differs from the minimal window by {start_dll:+.1f} ms of "
+        f"start-up (best runs {min(start_i) - min(start_m):+.1f} ms; to the window's creation "
+        f"{median(made_i) - median(made_m):+.1f} ms) and by {mem_i - mem_m:+.2f} MiB at peak, "
+        f"against the trainer's own {start_own:+.1f} ms and {mem_t - mem_x:+.2f} MiB over the "
+        f"text floor. ")
+    if 0 <= start_dll <= start_own:
+        note += ("Loading those DLLs, before any of the trainer's code runs, accounts for that "
+                 "much of both.")
+    else:
+        note += (f"Loading those DLLs accounts for that much of the memory; this run's start-up "
+                 f"figures are too spread (the middle half of the minimal window's runs spans "
+                 f"{quartiles(start_m)} ms) to split the trainer's start-up between them and its "
+                 f"code.")
+    notes.append(note)
+if native_split_doc:
+    notes.append(text_note("Natively", native_start, native_mem, native_own_modules))
+
+# --- paced typing, as the focused window received it
+def nearest_rank(values, q):
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(q * len(ordered)) - 1)] if ordered else float("nan")
+
+
+def pace_of(name):
+    return int(name.rsplit("_", 1)[1].split(".")[0])
+
+
+def pace_run(name):
+    """The holds, gaps and whole-code times of one paced run: as received (ms, from the
+    receiver's microsecond clock) and as stamped by the window system (whole ms)."""
+    events = [(kind, key, float(t), int(stamp)) for kind, key, t, stamp in lines(name)
+              if key != "-"]
+    if not events:
+        return None
+    expected = [(kind, c) for c in CODE for kind in ("down", "up")]
+    run = dict(hold=[], gap=[], code=[], hold_stamp=[], gap_stamp=[], codes=0, broken=0,
+               paired=0, unpaired=0)
+    i = 0
+    while i + len(expected) <= len(events):
+        chunk = events[i:i + len(expected)]
+        if [(kind, key) for kind, key, _, _ in chunk] != expected:
+            # Out of order or missing: counted, and the next code's first key-down taken up.
+            run["broken"] += 1
+            i += 1
+            while i < len(events) and events[i][:2] != ("down", CODE[0]):
+                i += 1
+            continue
+        t = [e[2] for e in chunk]
+        stamp = [e[3] for e in chunk]
+        for k in range(len(CODE)):
+            run["hold"].append((t[2 * k + 1] - t[2 * k]) / 1000.0)
+            run["hold_stamp"].append(stamp[2 * k + 1] - stamp[2 * k])
+            if k + 1 < len(CODE):
+                run["gap"].append((t[2 * k + 2] - t[2 * k + 1]) / 1000.0)
+                run["gap_stamp"].append(stamp[2 * k + 2] - stamp[2 * k + 1])
+        run["code"].append((t[-1] - t[0]) / 1000.0)
+        run["codes"] += 1
+        # A stamped interval short of the pace, and the one before it: if the two add up to two
+        # paces or more, the event between them was taken in late and the next one on time.
+        steps = [stamp[j + 1] - stamp[j] for j in range(len(stamp) - 1)]
+        for j in range(1, len(steps)):
+            if steps[j] < pace_of(name):
+                run["paired" if steps[j - 1] + steps[j] >= 2 * pace_of(name) else "unpaired"] += 1
+        i += len(expected)
+    run["left_over"] = len(events) - i
+    return run
+
+
+def over(value, pace):
+    return f"{fmt(value, 2)} ({value - pace:+.2f})"
+
+
+pace_builds = [("wine", "Windows build under Wine"), ("native", "native X11 build")]
+pace_runs = {}
+for build, _ in pace_builds:
+    for pace in PACES:
+        run = pace_run(f"pace_{build}_{pace}.txt")
+        if run and run["codes"]:
+            pace_runs[(build, pace)] = run
+
+pace_table = []
+pace_details = []
+pace_findings = []
+if pace_runs:
+    least = len(CODE) + len(CODE) - 1  # holds and gaps: the fewest paces a code can take
+    pace_table = [
+        "| Build | --pace (ms) | keys | hold min | hold median | hold p99 | gap min | gap median "
+        "| gap p99 | longest code, first down to last up: median | shorter than the pace |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+    ]
+    for build, build_name in pace_builds:
+        for pace in PACES:
+            r = pace_runs.get((build, pace))
+            if not r:
+                continue
+            short_h = sum(1 for v in r["hold"] if v < pace)
+            short_g = sum(1 for v in r["gap"] if v < pace)
+            code_med = median(r["code"])
+            pace_table.append(
+                f"| {build_name} | {pace} | {len(r['hold'])} | {over(min(r['hold']), pace)} "
+                f"| {over(median(r['hold']), pace)} | {over(nearest_rank(r['hold'], 0.99), pace)} "
+                f"| {over(min(r['gap']), pace)} | {over(median(r['gap']), pace)} "
+                f"| {over(nearest_rank(r['gap'], 0.99), pace)} "
+                f"| {fmt(code_med)} ({least} x {pace} = {least * pace}, "
+                f"{code_med - least * pace:+.1f}) "
+                f"| {short_h} of {len(r['hold'])} holds, {short_g} of {len(r['gap'])} gaps |")
+    pace_note = (
+        f"Milliseconds, as the focused window received the keys of the longest code, "
+        f"{CODE} (22 letters), typed {max(r['codes'] for r in pace_runs.values())} times at each "
+        f"pace; in brackets, how much longer than the pace. Hold: a key's down to its up; gap: "
+        f"a key's up to the next key's down within the code. The trainer holds every key at "
+        f"least the pace and leaves at least the pace between keys, on its own clock, so a hold "
+        f"or gap shorter than the pace would be a fault. The receiving end adds delivery "
+        f"jitter: every event reaches the window some time after the trainer sends it, and that "
+        f"time varies, so the figures here come out longer than the pace by the amounts shown, "
+        f"and a key-down delivered late followed by its key-up delivered promptly makes a hold "
+        f"look shorter than it was sent. The details give the window system's own stamps as "
+        f"well, which tell the two apart. A code cannot take less than {least} paces "
+        f"({len(CODE)} holds and {len(CODE) - 1} gaps).")
+    pace_table_doc = pace_table + ["", pace_note]
+
+    pace_details.append("### Paced typing, every figure (ms)\n")
+    pace_details.append(
+        "As received: the receiver's high-resolution clock when its loop took the event. As "
+        "stamped: the time the window system gave the event when it took it in (under Wine the "
+        "message time, set when the trainer's `keybd_event` reached the server; on X11 the "
+        "server's event time), in whole milliseconds, so a difference shorter than the pace "
+        "there means the events really entered the window system closer together than the "
+        "pace.\n")
+    pace_details.append("| Build | --pace | codes | hold max | gap max | longest code: min to max "
+                        "| hold min, stamped | gap min, stamped | shorter than the pace, stamped "
+                        "| codes out of order |")
+    pace_details.append("|---|---:|---:|---:|---:|---|---:|---:|---|---:|")
+    for build, build_name in pace_builds:
+        for pace in PACES:
+            r = pace_runs.get((build, pace))
+            if not r:
+                continue
+            sh = sum(1 for v in r["hold_stamp"] if v < pace)
+            sg = sum(1 for v in r["gap_stamp"] if v < pace)
+            pace_details.append(
+                f"| {build_name} | {pace} | {r['codes']} | {fmt(max(r['hold']), 2)} "
+                f"| {fmt(max(r['gap']), 2)} | {fmt(min(r['code']))} to {fmt(max(r['code']))} "
+                f"| {min(r['hold_stamp'])} | {min(r['gap_stamp'])} | {sh} holds, {sg} gaps "
+                f"| {r['broken']} |")
+    pace_details.append("")
+
+    for build, build_name in pace_builds:
+        for pace in PACES:
+            r = pace_runs.get((build, pace))
+            if not r:
+                continue
+            if r["broken"]:
+                pace_findings.append(
+                    f"- **{build_name}, --pace={pace}: {r['broken']} code(s) arrived out of order "
+                    f"or incomplete** (letters other than down/up of each letter in turn).")
+    arrived = []
+    stamped = []
+    paired = unpaired = 0
+    for build, build_name in pace_builds:
+        for pace in PACES:
+            r = pace_runs.get((build, pace))
+            if not r:
+                continue
+            both = r["hold"] + r["gap"]
+            both_stamp = r["hold_stamp"] + r["gap_stamp"]
+            short = [v for v in both if v < pace]
+            short_stamp = [v for v in both_stamp if v < pace]
+            where = f"{build_name} at {pace} ms"
+            if short:
+                arrived.append(f"{where} {len(short)} of {len(both)} (the shortest "
+                               f"{fmt(min(short), 2)} ms)")
+            if short_stamp:
+                stamped.append(f"{where} {len(short_stamp)} (the shortest {min(short_stamp)} ms)")
+            paired += r["paired"]
+            unpaired += r["unpaired"]
+    if arrived:
+        finding = (
+            f"- **Holds and gaps shorter than the pace reached the window**: {'; '.join(arrived)}. "
+            f"By the window system's own stamps, which are what a game that polls the keyboard's "
+            f"state (`GetAsyncKeyState`, DirectInput, `XQueryKeymap`) goes by: "
+            f"{'; '.join(stamped) if stamped else 'none'}. ")
+        if stamped:
+            finding += (
+                f"The rest is delivery jitter between the window system and the window, which "
+                f"a game reading window messages sees. Of the stamped shortfalls not at a code's "
+                f"start, {paired} of {paired + unpaired} follow an interval as much longer than "
+                f"the pace: the key between them was taken in late, and the next one on time. "
+                f"The trainer counts the pace from its clock reading just before it sends a key "
+                f"(`trainer/type_code.cpp`), but the window system takes the key in, and stamps "
+                f"it, later: under Wine when the wineserver handles the `keybd_event` request, on "
+                f"X11 when the server reads the XTest request that `XFlush` wrote. On a busy "
+                f"machine (see the load average above) that can be milliseconds later. Counting "
+                f"the pace from when the key has been taken in (once `keybd_event` has returned; "
+                f"after `XSync` on X11) would carry the guarantee over to the window system's "
+                f"clock.")
+        else:
+            finding += ("All of it is delivery jitter between the window system and the window, "
+                        "which a game reading window messages sees; the trainer's timing held.")
+        pace_findings.append(finding)
 
 now = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
 doc = [
@@ -445,13 +852,25 @@ doc = [
     "",
     *table,
     "",
+    "The text floor is the minimal window showing the form's three texts in the trainer's fonts "
+    "and nothing else (see How it is measured); the trainer's cost beyond it is its own, the "
+    "floor's cost beyond the minimal window that of the Chinese text:",
+    "",
+    *text_split_rows({"trainer": start_t, "minimal": start_m, "text": start_x}, memory),
+    "",
     "### Native Linux (X11)",
     "",
     *native_table_doc,
     "",
+    *native_split_doc,
+    "### Paced typing (--pace), as the focused window receives it",
+    "",
+    *(pace_table_doc if pace_table else ["Not measured in this run."]),
+    "",
     "## Findings",
     "",
     *(findings or ["- Every target is met."]),
+    *pace_findings,
     "",
     "Also seen while measuring:",
     "",
@@ -461,6 +880,7 @@ doc = [
     "",
     *details,
     *native_details,
+    *pace_details,
     method,
 ]
 with open(sys.argv[1], "w", encoding="utf-8") as f:
@@ -475,6 +895,10 @@ print("Native Linux (X11):")
 print()
 print("\n".join(native_table or ["Not measured in this run."]))
 print()
-print("\n".join(findings or ["- Every target is met."]))
+print("Paced typing, as received:")
+print()
+print("\n".join(pace_table or ["Not measured in this run."]))
+print()
+print("\n".join(findings + pace_findings or ["- Every target is met."]))
 print()
 print(f"Written to {sys.argv[1]}")

@@ -8,6 +8,8 @@
 //   startup_probe wait CLASS [any]  returns once a visible window of CLASS exists, or with "any"
 //                                   one visible or not (exit 1 after 20 s)
 //   startup_probe close CLASS     posts WM_CLOSE to the window of CLASS (exit 1 if there is none)
+//   startup_probe foreground CLASS  exit 0 if the foreground window is of CLASS, else 1: keys
+//                                 typed now go to that window
 //   startup_probe idle            keeps a hidden window until killed: with a GUI program resident,
 //                                 Wine's desktop process stays up between the measured runs, as a
 //                                 desktop does, instead of starting and stopping with each one
@@ -170,6 +172,10 @@ int main(int argc, char** argv) {
     HWND hwnd = FindWindowW(Widen(argv[2]).c_str(), nullptr);
     return hwnd && PostMessageW(hwnd, WM_CLOSE, 0, 0) ? 0 : 1;
   }
+  if (argc >= 3 && std::strcmp(argv[1], "foreground") == 0) {
+    HWND hwnd = FindWindowW(Widen(argv[2]).c_str(), nullptr);
+    return hwnd && GetForegroundWindow() == hwnd ? 0 : 1;
+  }
   if (argc >= 5 && std::strcmp(argv[1], "time") == 0) return Time(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "idle") == 0) {
     WNDCLASSW wc{};
@@ -185,6 +191,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: startup_probe time RUNS CLASS EXE [CLASS EXE ...] | wait CLASS [any] | "
-               "close CLASS | idle\n");
+               "close CLASS | foreground CLASS | idle\n");
   return 2;
 }

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Measures the trainer against a minimal Win32 window built the same way, side by side:
 # start-up to a visible window, peak resident memory, executable size and imports, and the
-# time to inject a code's key presses; then the native Linux (X11) build beside a minimal Xlib
-# window, start-up, memory and size. Prints the tables and writes them to BENCHMARKS.md.
-# Runs under Wine on a private virtual display and a prefix of its own; takes a few minutes.
-# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS and BENCH_INJECT_REPS change the counts
-# (the first two for the native build too).
+# time to inject a code's key presses; a second floor, the same window showing the form's three
+# texts in the trainer's fonts, tells the cost of the Chinese text apart from the trainer's own;
+# then the native Linux (X11) build beside a minimal Xlib window and its text floor. Last, the
+# paced typing (--pace) as a focused window receives it, for both builds. Prints the tables and
+# writes them to BENCHMARKS.md.
+# Runs under Wine on a private virtual display and a prefix of its own, and builds in build
+# directories of its own (build/bench-*); takes a few minutes.
+# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS, BENCH_INJECT_REPS and BENCH_PACE_CODES
+# (the longest code typed this many times at each pace) change the counts; the first two
+# count for the native build too.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
@@ -15,49 +20,69 @@ startup_runs=${BENCH_STARTUP_RUNS:-30}
 memory_runs=${BENCH_MEMORY_RUNS:-7}
 step_runs=${BENCH_STEP_RUNS:-21}
 inject_reps=${BENCH_INJECT_REPS:-1000}
+pace_codes=${BENCH_PACE_CODES:-12}
+paces=(20 40)
 
 VT_WINE_BITS=$(vt_wine_bits)
 export VT_WINE_BITS
 run_preset=win$VT_WINE_BITS
-run_build=$VT_ROOT/build/$run_preset
+# Build directories of the benchmark's own: the presets' directories belong to whoever else
+# builds and tests at the same time.
+bench_dir() { echo "$VT_ROOT/build/bench-$1"; }
+run_build=$(bench_dir "$run_preset")
 out=$VT_ROOT/build/bench
 mkdir -p "$out"
-rm -f "$out"/*.txt
+rm -f "$out"/*.txt "$out"/*.failed
 began=$(date +%s)
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Both builds: the 32-bit one is the product; the one this kernel runs gives the run-time figures.
 build() {
-  local preset=$1
+  local preset=$1 dir
+  dir=$(bench_dir "$preset")
   shift
-  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" --target "$@" >/dev/null
+  cmake --preset "$preset" -B "$dir" -DVT_TESTS=OFF >/dev/null &&
+    cmake --build "$dir" --target "$@" -j2 >/dev/null
 }
 vt_log "building"
-helpers=(startup_probe startup_steps inject_bench)
+floors=(vantrope-trainer minimal_window minimal_text minimal_imports)
+helpers=(startup_probe startup_steps inject_bench pace_receiver)
 if [ "$run_preset" = win32 ]; then
-  build win32 vantrope-trainer minimal_window "${helpers[@]}"
-  build win64 vantrope-trainer minimal_window
+  build win32 "${floors[@]}" "${helpers[@]}"
+  build win64 "${floors[@]}"
 else
-  build win32 vantrope-trainer minimal_window
-  build win64 vantrope-trainer minimal_window "${helpers[@]}"
+  build win32 "${floors[@]}"
+  build win64 "${floors[@]}" "${helpers[@]}"
   vt_log "this kernel runs only 64-bit code: run-time figures come from the 64-bit build"
 fi
 # The native build in a release configuration of its own (the native preset is a debug build),
 # and its floor and probe compiled with the compiler and flags that build uses for the trainer.
-native=$VT_ROOT/build/native-release
+native=$(bench_dir native)
 cmake -S "$VT_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DVT_TESTS=OFF >/dev/null
 cmake --build "$native" --target vantrope-trainer -j2 >/dev/null
 native_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$native/CMakeCache.txt")
 native_flags=(-std=c++20 -O2 -DNDEBUG -fno-exceptions -fno-rtti -Wall -Wextra -Werror)
 "$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_xlib.cpp -o "$native/minimal_xlib" -lX11
+# The text floor links what the trainer's text needs (Xft, fontconfig) and nothing more.
+read -ra xft_flags <<<"$(pkg-config --cflags --libs xft fontconfig)"
+"$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_text_xlib.cpp \
+  -o "$native/minimal_text_xlib" -lX11 "${xft_flags[@]}"
 "$native_cxx" "${native_flags[@]}" benchmarks/native/startup_probe_x11.cpp \
   -o "$native/startup_probe_x11" -lX11
+"$native_cxx" "${native_flags[@]}" benchmarks/native/pace_receiver_x11.cpp \
+  -o "$native/pace_receiver_x11" -lX11
 native_trainer=$native/vantrope-trainer
 native_minimal=$native/minimal_xlib
+native_text=$native/minimal_text_xlib
 native_probe=$native/startup_probe_x11
+native_receiver=$native/pace_receiver_x11
 
 trainer=$run_build/vantrope-trainer.exe
 minimal=$run_build/benchmarks/minimal_window.exe
+text=$run_build/benchmarks/minimal_text.exe
+imports_floor=$run_build/benchmarks/minimal_imports.exe
+receiver=$run_build/benchmarks/pace_receiver.exe
 probe=$run_build/benchmarks/startup_probe.exe
 steps=$run_build/benchmarks/startup_steps.exe
 inject=$run_build/benchmarks/inject_bench.exe
@@ -65,12 +90,13 @@ inject=$run_build/benchmarks/inject_bench.exe
 # --- Size and imports, read from the bytes.
 for bits in 32 64; do
   case $bits in 32) objdump=i686-w64-mingw32-objdump ;; *) objdump=x86_64-w64-mingw32-objdump ;; esac
-  for exe in build/win$bits/vantrope-trainer.exe build/win$bits/benchmarks/minimal_window.exe; do
+  dir=$(bench_dir "win$bits")
+  for exe in "$dir/vantrope-trainer.exe" "$dir"/benchmarks/minimal_{window,text,imports}.exe; do
     imports=$($objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | paste -sd,)
     echo "size $bits $(basename "$exe" .exe) $(stat -c %s "$exe") $imports"
   done
 done >"$out/size.txt"
-for exe in "$native_trainer" "$native_minimal"; do
+for exe in "$native_trainer" "$native_minimal" "$native_text"; do
   strip -o "$out/stripped" "$exe"
   needed=$(objdump -p "$exe" | sed -n 's/^ *NEEDED *//p' | paste -sd,)
   echo "native_size $(basename "$exe") $(stat -c %s "$exe") $(stat -c %s "$out/stripped") $needed"
@@ -89,6 +115,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 vt_start_xvfb 120
+# The form's texts are Chinese. Every program runs as in a Chinese locale (code page 936), as
+# scripts/run.sh runs the trainer: only then does Wine load a CJK font for them, so only then
+# are the fonts, and the memory they take, the ones the trainer's users get.
+export LC_ALL=zh_CN.UTF-8
 vt_wine_up "$run_build/bench-prefix"
 vt_log "display $DISPLAY, prefix $WINEPREFIX"
 # Not a function: started in the background, the launcher execs into Wine, so $! is the Wine
@@ -106,24 +136,27 @@ forget() {
 started+=($!)
 "${wine_exec[@]}" "$probe" wait VtBenchIdle any >/dev/null 2>&1
 
-# --- Start-up: the probe starts each program in turn, so drift on a shared machine hits both.
+# --- Start-up: the probe starts each program in turn, so drift on a shared machine hits all.
 vt_log "start-up: $startup_runs runs each"
 "${wine_exec[@]}" "$probe" time "$startup_runs" VantropeForm "$trainer" VtMinimal "$minimal" \
-  </dev/null 2>"$out/startup.err" | tr -d '\r' >"$out/startup.txt"
+  VtMinimalText "$text" VtMinimalImports "$imports_floor" </dev/null 2>"$out/startup.err" |
+  tr -d '\r' >"$out/startup.txt"
 
 # --- Where the trainer's start-up time goes, each mode in a fresh process.
 vt_log "start-up steps: $step_runs runs of each mode"
 for ((run = 0; run < step_runs; run++)); do
   for mode in minimal runtime:window runtime:+icon runtime:+labels runtime:+timers \
     runtime:-hotkeys trainer; do
-    "${wine_exec[@]}" "$steps" "$mode" </dev/null 2>>"$out/steps.err" | tr -d '\r' >>"$out/steps.txt"
+    # Now and then, under load, Wine fails a start outright: that run goes uncounted.
+    "${wine_exec[@]}" "$steps" "$mode" </dev/null 2>>"$out/steps.err" | tr -d '\r' \
+      >>"$out/steps.txt" || echo "failed $mode exit ${PIPESTATUS[0]}" >>"$out/steps.err"
   done
 done
 
 # --- Memory: peak resident set of the Wine process that runs the program, its window shown.
 vt_log "memory: $memory_runs runs each"
 measure_memory() {
-  local cls=$1 exe=$2 name=$3 pid image
+  local cls=$1 exe=$2 name=$3 pid image fonts
   "${wine_exec[@]}" "$exe" </dev/null >/dev/null 2>&1 &
   pid=$!
   started+=("$pid")
@@ -140,8 +173,15 @@ measure_memory() {
     vt_log "pid $pid is not the process that runs $exe"
     return 1
   fi
+  # The font files it has mapped: the fonts Wine actually loaded for the window's text.
+  fonts=$(grep -o '/fonts/.*' "/proc/$pid/maps" | sed 's|.*/||' | sort -u | paste -sd,)
   echo "memory $name $(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")" \
-    "$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status") ${image##*/}"
+    "$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status") ${image##*/} ${fonts:--}"
+  # What each module (Windows DLL or Unix library) has resident: the programs' extra memory
+  # traced to what they load.
+  echo "modules $name $(awk '/^[0-9a-f]+-[0-9a-f]+ / { n = $6; sub(/.*\//, "", n); next }
+    /^Rss:/ && n ~ /\.(dll|so)/ { kb[n] += $2 }
+    END { for (m in kb) printf "%s:%d,", m, kb[m] }' "/proc/$pid/smaps")" >>"$out/modules.txt"
   "${wine_exec[@]}" "$probe" close "$cls" </dev/null >/dev/null 2>&1
   wait "$pid" || true
   forget "$pid"
@@ -149,24 +189,141 @@ measure_memory() {
 for ((run = 0; run < memory_runs; run++)); do
   measure_memory VantropeForm "$trainer" trainer
   measure_memory VtMinimal "$minimal" minimal
+  measure_memory VtMinimalText "$text" text
+  measure_memory VtMinimalImports "$imports_floor" imports
 done >"$out/memory.txt"
 
 # --- Injection and the hotkey path, in process.
 vt_log "injection: $inject_reps repetitions"
 "${wine_exec[@]}" "$inject" "$inject_reps" </dev/null 2>"$out/inject.err" | tr -d '\r' >"$out/inject.txt"
 
+# --- Paced typing as the receiving end sees it: the real trainer, started with --pace, types
+# the longest code (key 9) into a focused window of the benchmark's own, which stamps every key
+# down and up as it arrives. Each code is asked for once the last one has fully arrived: the
+# trainer drops a code asked for while it still types one.
+longest_code=PUMPKINLANTERNSGLOWDIM
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
+# Waits until FILE holds WANT key-ups of letters, or SECONDS have passed.
+wait_key_ups() {
+  local file=$1 want=$2 deadline=$(($(now_us) + $3 * 1000000)) got
+  while :; do
+    got=$(grep -c '^up [A-Z]' "$file" || true)
+    [ "$got" -ge "$want" ] && return 0
+    [ "$(now_us)" -lt $deadline ] || break
+    sleep 0.1
+  done
+  vt_log "$file: $got of $want letters arrived"
+  return 1
+}
+# Types the longest code pace_codes times into the receiver, which must have the focus.
+type_codes() {
+  local log=$1 pace=$2 i
+  # The code takes 43 paces at the least; anything past that and five seconds is a failure.
+  local limit=$((43 * pace / 1000 + 5))
+  for ((i = 1; i <= pace_codes; i++)); do
+    xdotool key 9
+    wait_key_ups "$log" $((i * ${#longest_code})) "$limit" || return 1
+  done
+}
+wait_until() {
+  local seconds=$1 deadline
+  shift
+  deadline=$(($(now_us) + seconds * 1000000))
+  until "$@"; do
+    [ "$(now_us)" -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+# Ends a paced run that went wrong: its programs go, and its log goes aside, unreported.
+pace_failed() {
+  local log=$1 pid
+  shift
+  for pid in "$@"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    forget "$pid"
+  done
+  mv "$log" "${log%.txt}.failed"
+  return 1
+}
+wine_receiver_in_front() {
+  "${wine_exec[@]}" "$probe" foreground VtPaceReceiver </dev/null >/dev/null 2>&1
+}
+pace_wine() {
+  local pace=$1 log=$out/pace_wine_$1.txt trainer_pid receiver_pid xid
+  : >"$log"
+  "${wine_exec[@]}" "$trainer" "--pace=$pace" </dev/null >/dev/null 2>&1 &
+  trainer_pid=$!
+  started+=("$trainer_pid")
+  "${wine_exec[@]}" "$probe" wait VantropeForm </dev/null >/dev/null 2>&1 ||
+    { vt_log "the trainer showed no window"; pace_failed "$log" "$trainer_pid"; return 1; }
+  # Straight into the file, lines ending CR LF: through a pipe $! would not be Wine's process.
+  "${wine_exec[@]}" "$receiver" </dev/null >"$log" 2>/dev/null &
+  receiver_pid=$!
+  started+=("$receiver_pid")
+  "${wine_exec[@]}" "$probe" wait VtPaceReceiver </dev/null >/dev/null 2>&1 &&
+    xid=$(xdotool search --onlyvisible --name '^VT pace receiver$' | head -n1) &&
+    xdotool windowfocus --sync "$xid" && wait_until 5 wine_receiver_in_front ||
+    {
+      vt_log "the receiver is not in front"
+      pace_failed "$log" "$receiver_pid" "$trainer_pid"
+      return 1
+    }
+  type_codes "$log" "$pace" || { pace_failed "$log" "$receiver_pid" "$trainer_pid"; return 1; }
+  "${wine_exec[@]}" "$probe" close VtPaceReceiver </dev/null >/dev/null 2>&1
+  "${wine_exec[@]}" "$probe" close VantropeForm </dev/null >/dev/null 2>&1
+  wait "$receiver_pid" "$trainer_pid" || true
+  forget "$receiver_pid"
+  forget "$trainer_pid"
+}
+vt_log "paced typing under Wine: the longest code $pace_codes times at each of ${paces[*]} ms"
+for pace in "${paces[@]}"; do
+  pace_wine "$pace" || vt_log "paced typing at $pace ms under Wine failed: left out of the report"
+done
+
 # --- The native build on the same display: the probe forks and execs each program, watches the
-# root window for its mapped window by name, and ends it; the programs alternate.
+# root window for its mapped window by name, and ends it; the programs take turns.
 vt_log "native start-up: $startup_runs runs each, memory: $memory_runs runs each"
-native_pair=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$native_minimal")
-"$native_probe" time "$startup_runs" "${native_pair[@]}" </dev/null 2>"$out/native.err" \
+native_programs=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$native_minimal"
+  text VtMinimalTextXlib "$native_text")
+"$native_probe" time "$startup_runs" "${native_programs[@]}" </dev/null 2>"$out/native.err" \
   >"$out/native_startup.txt"
-"$native_probe" memory "$memory_runs" "${native_pair[@]}" </dev/null 2>>"$out/native.err" \
+"$native_probe" memory "$memory_runs" "${native_programs[@]}" </dev/null 2>>"$out/native.err" \
   >"$out/native_memory.txt"
+
+focused_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+pace_native() {
+  local pace=$1 log=$out/pace_native_$1.txt trainer_pid receiver_pid xid
+  : >"$log"
+  "$native_trainer" "--pace=$pace" </dev/null >/dev/null 2>&1 &
+  trainer_pid=$!
+  started+=("$trainer_pid")
+  timeout 20 xdotool search --sync --onlyvisible --pid "$trainer_pid" >/dev/null ||
+    { vt_log "the native trainer showed no window"; pace_failed "$log" "$trainer_pid"; return 1; }
+  "$native_receiver" </dev/null >"$log" 2>/dev/null &
+  receiver_pid=$!
+  started+=("$receiver_pid")
+  xid=$(timeout 20 xdotool search --sync --onlyvisible --name '^VtPaceReceiverXlib$' | head -n1)
+  [ -n "$xid" ] && xdotool windowfocus --sync "$xid" && wait_until 5 focused_on "$xid" ||
+    {
+      vt_log "the native receiver is not in front"
+      pace_failed "$log" "$receiver_pid" "$trainer_pid"
+      return 1
+    }
+  type_codes "$log" "$pace" || { pace_failed "$log" "$receiver_pid" "$trainer_pid"; return 1; }
+  kill "$receiver_pid" "$trainer_pid"
+  wait "$receiver_pid" "$trainer_pid" || true
+  forget "$receiver_pid"
+  forget "$trainer_pid"
+}
+vt_log "native paced typing: the longest code $pace_codes times at each of ${paces[*]} ms"
+for pace in "${paces[@]}"; do
+  pace_native "$pace" || vt_log "native paced typing at $pace ms failed: left out of the report"
+done
 
 # --- The report.
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)
-export BENCH_OUT=$out BENCH_BITS=$VT_WINE_BITS
-export BENCH_MACHINE="$(nproc) cores ($cpu), $(awk '/^MemTotal:/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory, Linux $(uname -r), $("${WINELOADER:-/usr/lib/wine/wine}" --version), load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+export BENCH_OUT=$out BENCH_BITS=$VT_WINE_BITS BENCH_PACES="${paces[*]}" BENCH_CODE=$longest_code
+export BENCH_MACHINE="$(nproc) cores ($cpu), $(awk '/^MemTotal:/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory, Linux $(uname -r), $("${WINELOADER:-/usr/lib/wine/wine}" --version), load average $load_at_start at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 export BENCH_SECONDS=$(($(date +%s) - began))
 python3 "$VT_ROOT/benchmarks/report.py" "$VT_ROOT/BENCHMARKS.md"

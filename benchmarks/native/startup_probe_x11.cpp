@@ -7,7 +7,9 @@
 //       one unreported warm-up start each, then RUNS rounds, the programs taken in turn;
 //       prints "startup LABEL VISIBLE_MS CREATED_MS" per start
 //   startup_probe_x11 memory RUNS  LABEL NAME EXE [LABEL NAME EXE]...
-//       prints "memory LABEL VMHWM_KB VMRSS_KB" per start, half a second after the window shows
+//       prints "memory LABEL VMHWM_KB VMRSS_KB FONTS" per start, half a second after the window
+//       shows; FONTS names the font files the process has mapped, comma-separated ("-": none);
+//       then "modules LABEL NAME:KB,..." with what each shared library has resident
 //
 // NAME is looked for in the window's WM_NAME bytes: the trainer's caption is compound text,
 // whose ASCII part appears as is.
@@ -88,6 +90,64 @@ long StatusKb(pid_t pid, const char* field) {
   return kb;
 }
 
+// The font files mapped into the process: the fonts it has actually loaded, not just looked up.
+std::string MappedFonts(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/maps";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return "-";
+  std::vector<std::string> fonts;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f)) {
+    const char* file = std::strstr(line, "/fonts/");
+    if (!file || std::strstr(line, "/fontconfig/")) continue;
+    std::string name = std::strrchr(file, '/') + 1;
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    bool seen = false;
+    for (const std::string& known : fonts) seen = seen || known == name;
+    if (!seen) fonts.push_back(name);
+  }
+  std::fclose(f);
+  std::string out;
+  for (const std::string& name : fonts) out += (out.empty() ? "" : ",") + name;
+  return out.empty() ? "-" : out;
+}
+
+// What each shared library has resident, "name:KB" comma-separated: the extra memory of one
+// program over another traced to what it loads.
+std::string ModulesKb(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/smaps";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return "-";
+  std::vector<std::pair<std::string, long>> modules;
+  std::string current;
+  char line[1024];
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long from = 0, to = 0;
+    char file[512] = "";
+    if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %511s", &from, &to, file) >= 2) {
+      const char* slash = std::strrchr(file, '/');
+      current = std::strstr(file, ".so") ? std::string(slash ? slash + 1 : file) : "";
+      continue;
+    }
+    long kb = 0;
+    if (current.empty() || std::sscanf(line, "Rss: %ld kB", &kb) != 1) continue;
+    bool found = false;
+    for (auto& [name, total] : modules) {
+      if (name == current) {
+        total += kb;
+        found = true;
+      }
+    }
+    if (!found) modules.emplace_back(current, kb);
+  }
+  std::fclose(f);
+  std::string out;
+  for (const auto& [name, kb] : modules) {
+    out += (out.empty() ? "" : ",") + name + ":" + std::to_string(kb);
+  }
+  return out.empty() ? "-" : out;
+}
+
 bool Reaped(pid_t pid, double deadline) {
   for (;;) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
@@ -159,15 +219,16 @@ bool RunOnce(Display* d, const Program& p, bool memory, std::string* line) {
     End(d, pid, 0);
     return false;
   }
-  char text[160];
+  char text[512];
   if (memory) {
     usleep(500 * 1000);  // painted and settled
-    std::snprintf(text, sizeof text, "memory %s %ld %ld", p.label, StatusKb(pid, "VmHWM"),
-                  StatusKb(pid, "VmRSS"));
+    std::snprintf(text, sizeof text, "memory %s %ld %ld %s", p.label, StatusKb(pid, "VmHWM"),
+                  StatusKb(pid, "VmRSS"), MappedFonts(pid).c_str());
+    *line = std::string(text) + "\nmodules " + p.label + " " + ModulesKb(pid);
   } else {
     std::snprintf(text, sizeof text, "startup %s %.3f %.3f", p.label, visible, made);
+    *line = text;
   }
-  *line = text;
   End(d, pid, window);
   return true;
 }

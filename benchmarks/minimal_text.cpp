@@ -1,0 +1,129 @@
+// The floor with text: the minimal window (minimal_window.cpp) showing the trainer form's three
+// texts as the trainer shows them, and nothing more. The same code page 936 bytes decoded to
+// UTF-16 before the window shows, the key list in its own font ("宋体", 16 px character
+// height) and the other two in the stock GUI font, drawn with DrawTextW with the labels'
+// rectangles and layouts. No child windows, no gradient, no icon, no hotkeys: what this costs
+// beyond the bare window is what showing the Chinese text costs, and what the trainer costs
+// beyond this is its own.
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+// Copies of the form's texts (app/trainer_window.cpp), as the code page 936 bytes it keeps.
+constexpr char kKeyList[] =
+    "1\xb5\xc3\xb5\xbd\xc9\xf1\xc3\xd8\xce\xe4\xc6\xf7    \r\n"
+    "2\xd7\xb0\xbc\xd7\xc8\xab\xc2\xfa   \r\n"
+    "3\xcc\xe5\xc1\xa6\xc8\xab\xc2\xfa   \r\n"
+    "4\xcd\xa8\xbc\xa9\xbc\xb6\xb1\xf0\xb1\xe4\xce\xaa"
+    "0 \r\n"
+    "5\xb5\xc3\xb5\xbd\xd2\xbb\xc1\xbe\xcc\xb9\xbf\xcb   \r\n"
+    "6\xb8\xbd\xbd\xfc\xb3\xb5\xc1\xbe\xb1\xac\xd5\xa8   \r\n"
+    "7\xb5\xc3\xb5\xbd\xd7\xee\xbf\xec\xb5\xc4\xc5\xdc\xb3\xb5 \r\n"
+    "8\xb5\xc3\xb5\xbd\xc0\xad\xc1\xa6\xc8\xfc\xb3\xb5    \r\n"
+    "9\xb1\xe4\xb3\xc9\xba\xda\xca\xd6\xb5\xb3\xb3\xc9\xd4\xb1";
+constexpr char kCredit[] =
+    "\xd6\xc6\xd7\xf7\xc8\xcb\xa3\xba"
+    "By:Ketterly";
+constexpr char kNote[] =
+    "\xbf\xaa\xbb\xa7\xb9\xa6\xc4\xdc\xca\xc7\xb0\xb4"
+    "F1 F2 \xb2\xbb\xca\xc7"
+    "1 2";
+constexpr char kKeyListFace[] = "\xcb\xce\xcc\xe5";
+
+struct Text {
+  const char* bytes;
+  RECT rect;  // the label's place in the client area
+  UINT flags;
+  bool ownFont;
+  wchar_t wide[256];
+  int size;
+};
+
+// Bottom of the trainer's stacking order first, so each text is drawn over the ones below it.
+Text texts[] = {
+    {kKeyList, {0, 1, 376, 152}, DT_NOCLIP | DT_WORDBREAK | DT_VCENTER, true, {}, 0},
+    {kCredit, {120, 0, 248, 152}, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER, false, {}, 0},
+    {kNote, {216, 0, 376, 152}, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER, false, {}, 0},
+};
+HFONT keyListFont = nullptr;
+
+void Decode(Text& text) {
+  text.size = MultiByteToWideChar(936, 0, text.bytes, -1, text.wide, 256) - 1;
+  if (text.size < 0) text.size = 0;
+}
+
+HFONT MakeKeyListFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  lf.lfWeight = 400;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = PROOF_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH;
+  MultiByteToWideChar(936, 0, kKeyListFace, -1, lf.lfFaceName, LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  const HGDIOBJ old = SelectObject(dc, stock);
+  for (Text& text : texts) {
+    SelectObject(dc, text.ownFont && keyListFont ? keyListFont : stock);
+    DrawTextW(dc, text.wide, text.size, &text.rect, text.flags);
+  }
+  SelectObject(dc, old);
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills it
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = L"VtMinimalText";
+  if (!RegisterClassW(&wc)) return 1;
+
+  // Before the window shows, as the trainer does with its labels.
+  for (Text& text : texts) Decode(text);
+  keyListFont = MakeKeyListFont();
+
+  constexpr int kWidth = 380, kHeight = 184;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  HWND hwnd = CreateWindowExW(0, L"VtMinimalText", L"Minimal text", WS_CAPTION | WS_SYSMENU, x, y,
+                              kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  if (!hwnd) return 1;
+  ShowWindow(hwnd, SW_SHOW);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (keyListFont) DeleteObject(keyListFont);
+  return static_cast<int>(msg.wParam);
+}

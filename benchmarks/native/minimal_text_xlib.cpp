@@ -1,0 +1,154 @@
+// The native floor with text: the minimal Xlib window (minimal_xlib.cpp) showing the trainer
+// form's three texts as the native trainer shows them, and nothing more. The same code page 936
+// bytes converted to UTF-8 with iconv, the fonts asked of fontconfig through Xft with the
+// trainer's patterns (the key list's face at 16 px, the other two in the 12 px sans-serif that
+// stands in for the stock GUI font, both preferring a face that covers Chinese), drawn with Xft
+// into the window's background before it is mapped, as the trainer draws its labels. No label
+// windows, no gradient, no icon, no hotkeys: what this costs beyond the bare window is what
+// fontconfig and Xft cost, and what the trainer costs beyond this is its own.
+
+#include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fontconfig/fontconfig.h>
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kWidth = 374, kHeight = 159;
+constexpr char kName[] = "VtMinimalTextXlib";
+
+// Copies of the form's texts (app/trainer_window.cpp), as the code page 936 bytes it keeps.
+constexpr std::string_view kKeyList =
+    "1\xb5\xc3\xb5\xbd\xc9\xf1\xc3\xd8\xce\xe4\xc6\xf7    \r\n"
+    "2\xd7\xb0\xbc\xd7\xc8\xab\xc2\xfa   \r\n"
+    "3\xcc\xe5\xc1\xa6\xc8\xab\xc2\xfa   \r\n"
+    "4\xcd\xa8\xbc\xa9\xbc\xb6\xb1\xf0\xb1\xe4\xce\xaa"
+    "0 \r\n"
+    "5\xb5\xc3\xb5\xbd\xd2\xbb\xc1\xbe\xcc\xb9\xbf\xcb   \r\n"
+    "6\xb8\xbd\xbd\xfc\xb3\xb5\xc1\xbe\xb1\xac\xd5\xa8   \r\n"
+    "7\xb5\xc3\xb5\xbd\xd7\xee\xbf\xec\xb5\xc4\xc5\xdc\xb3\xb5 \r\n"
+    "8\xb5\xc3\xb5\xbd\xc0\xad\xc1\xa6\xc8\xfc\xb3\xb5    \r\n"
+    "9\xb1\xe4\xb3\xc9\xba\xda\xca\xd6\xb5\xb3\xb3\xc9\xd4\xb1";
+constexpr std::string_view kCredit =
+    "\xd6\xc6\xd7\xf7\xc8\xcb\xa3\xba"
+    "By:Ketterly";
+constexpr std::string_view kNote =
+    "\xbf\xaa\xbb\xa7\xb9\xa6\xc4\xdc\xca\xc7\xb0\xb4"
+    "F1 F2 \xb2\xbb\xca\xc7"
+    "1 2";
+constexpr std::string_view kKeyListFace = "\xcb\xce\xcc\xe5";
+
+std::string Utf8(std::string_view bytes) {
+  std::string out;
+  const iconv_t cd = iconv_open("UTF-8", "CP936");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char buffer[1024];
+  char* o = buffer;
+  std::size_t outLeft = sizeof buffer;
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  return std::string(buffer, o);
+}
+
+XftFont* OpenFont(Display* d, const std::string& family, double pixels) {
+  const int screen = DefaultScreen(d);
+  if (XftFont* font = XftFontOpen(d, screen, XFT_FAMILY, XftTypeString, family.c_str(), FC_LANG,
+                                  XftTypeString, "zh-cn", XFT_PIXEL_SIZE, XftTypeDouble, pixels,
+                                  XFT_WEIGHT, XftTypeInteger, FcWeightFromOpenType(400), nullptr)) {
+    return font;
+  }
+  return XftFontOpen(d, screen, XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
+}
+
+void DrawUtf8(XftDraw* draw, const XftColor* colour, XftFont* font, int x, int y,
+              std::string_view text) {
+  if (text.empty()) return;
+  XftDrawStringUtf8(draw, colour, font, x, y, reinterpret_cast<const FcChar8*>(text.data()),
+                    static_cast<int>(text.size()));
+}
+
+// One line, centred vertically in a label of `height` at (left, top).
+void DrawCentred(XftDraw* draw, const XftColor* colour, XftFont* font, int left, int top,
+                 int height, std::string_view text) {
+  const int lineHeight = font->ascent + font->descent;
+  DrawUtf8(draw, colour, font, left, top + (height - lineHeight) / 2 + font->ascent, text);
+}
+
+// From the label's top-left corner, one line per line break, `step` pixels apart.
+void DrawLines(XftDraw* draw, const XftColor* colour, XftFont* font, int left, int top, int step,
+               std::string_view text) {
+  int baseline = top + font->ascent;
+  for (;;) {
+    const std::size_t end = text.find_first_of("\r\n");
+    DrawUtf8(draw, colour, font, left, baseline, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1);
+    baseline += step;
+  }
+}
+
+}  // namespace
+
+int main() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 1;
+  const int screen = DefaultScreen(display);
+  const int x = (DisplayWidth(display, screen) - static_cast<int>(kWidth)) / 2;
+  const int y = (DisplayHeight(display, screen) - static_cast<int>(kHeight)) / 2;
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), x, y, kWidth, kHeight, 0,
+                          BlackPixel(display, screen), WhitePixel(display, screen));
+  XStoreName(display, window, kName);
+  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &deleteWindow, 1);
+  XSelectInput(display, window, StructureNotifyMask);
+
+  // The texts go into the window's background before it is mapped; the server repaints from it.
+  Visual* visual = DefaultVisual(display, screen);
+  const Colormap colormap = DefaultColormap(display, screen);
+  const Pixmap face = XCreatePixmap(display, window, kWidth, kHeight,
+                                    static_cast<unsigned>(DefaultDepth(display, screen)));
+  const GC gc = XCreateGC(display, face, 0, nullptr);
+  XSetForeground(display, gc, 0xf0f0f0);  // button face, as the trainer's window
+  XFillRectangle(display, face, gc, 0, 0, kWidth, kHeight);
+  XftDraw* draw = XftDrawCreate(display, face, visual, colormap);
+  XftColor black{};
+  const XRenderColor want{0, 0, 0, 0xffff};
+  XftColorAllocValue(display, visual, colormap, &want, &black);
+  XftFont* keyListFont = OpenFont(display, Utf8(kKeyListFace), 16);
+  XftFont* stockFont = OpenFont(display, "sans-serif", 12);
+  if (draw && keyListFont && stockFont) {
+    // Bottom of the trainer's stacking order first, so each text is drawn over the ones below.
+    DrawLines(draw, &black, keyListFont, 0, 1, 16, Utf8(kKeyList));
+    DrawCentred(draw, &black, stockFont, 120, 0, 152, Utf8(kCredit));
+    DrawCentred(draw, &black, stockFont, 216, 0, 152, Utf8(kNote));
+  }
+  if (keyListFont) XftFontClose(display, keyListFont);
+  if (stockFont) XftFontClose(display, stockFont);
+  XftColorFree(display, visual, colormap, &black);
+  if (draw) XftDrawDestroy(draw);
+  XFreeGC(display, gc);
+  XSetWindowBackgroundPixmap(display, window, face);
+  XFreePixmap(display, face);
+  XMapWindow(display, window);
+
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == ClientMessage && event.xclient.format == 32 &&
+        static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+      break;
+    }
+    if (event.type == DestroyNotify) break;
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return 0;
+}
