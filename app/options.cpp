@@ -10,7 +10,7 @@ constexpr std::string_view kPaceOption = "--pace";
 constexpr std::string_view kSynopsis = "usage: vantrope-trainer [--pace=MS] [--help]";
 
 constexpr std::string_view kUsage =
-    "Usage: vantrope-trainer [--pace=MS]\n"
+    "Usage: vantrope-trainer [--pace=MS] [--help]\n"
     "\n"
     "While it runs, the top-row digit keys 1-6, 8 and 9 type cheat codes into the\n"
     "window that has the keyboard focus.\n"
@@ -19,7 +19,7 @@ constexpr std::string_view kUsage =
     "             between keys, for games that read the keyboard once a frame\n"
     "             (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
     "             default, 0, types each code at once.\n"
-    "  --help     show this help and exit\n"
+    "  -h, --help show this help and exit\n"
     "\n"
     "Exit status: 0 when the window is closed, 2 for a bad option.\n";
 

@@ -1,6 +1,7 @@
-# Helpers for the end-to-end scripts: start the trainer and the target under Wine, wait for
-# conditions with deadlines, and clean up whatever was started. Source it.
-# Expects VT_TRAINER, VT_TARGET, VT_PROBE, VT_WINE_BITS, WINEPREFIX and DISPLAY.
+# Helpers for the end-to-end scripts: start the trainer, the target and the game under Wine,
+# wait for conditions with deadlines, and clean up whatever was started. Source it.
+# Expects VT_TRAINER, VT_TARGET, VT_PROBE, VT_WINE_BITS, WINEPREFIX and DISPLAY (and VT_GAME
+# for the scripts that type into the game).
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -35,10 +36,10 @@ e2e_spawn() {
   E2E_PIDS+=("$SPAWNED_PID")
 }
 
-# Starts the trainer (with the caller's environment, e.g. LC_ALL=...) and waits for its window;
-# sets TRAINER_PID and TRAINER_XID.
+# Starts the trainer with ARGS (and the caller's environment, e.g. LC_ALL=...) and waits for its
+# window; sets TRAINER_PID and TRAINER_XID.
 e2e_start_trainer() {
-  e2e_spawn /dev/null "$VT_TRAINER"
+  e2e_spawn /dev/null "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
   check_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
 }
@@ -130,6 +131,13 @@ e2e_code_keys() {
   echo "${out[*]}"
 }
 
+# The decimal virtual keys of a code's letters, e.g. "81 85" for QU: for `e2e_probe pressed`.
+e2e_code_vks() {
+  local code=${1^^} i out=()
+  for ((i = 0; i < ${#code}; i++)); do out+=("$(printf '%d' "'${code:i:1}")"); done
+  echo "${out[*]}"
+}
+
 e2e_trainer_visible() { e2e_probe window | grep -qx 'visible 1'; }
 e2e_trainer_hidden() { e2e_probe window | grep -qx 'visible 0'; }
 e2e_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
@@ -171,6 +179,40 @@ e2e_trainer_barrier() {
 }
 e2e_vk_pressed() { [ "$(e2e_probe pressed "$1")" = 1 ]; }
 e2e_vk_released() { [ "$(e2e_probe pressed "$1")" = 0 ]; }
+
+# The game (game.cpp) reports on its stdout every letter and top-row digit each way of reading
+# the keyboard saw go down. A script marks where a case starts and reads what came after.
+E2E_GAME_OUT=$E2E_TMP/game.out
+e2e_game_xid() { xdotool search --onlyvisible --name '^VT Game$' 2>/dev/null | head -1; }
+e2e_game_ready() { grep -q '^ready' "$E2E_GAME_OUT" && [ -n "$(e2e_game_xid)" ]; }
+
+# Starts the game and waits until its window is shown and every way is set up; sets GAME_XID.
+e2e_start_game() {
+  e2e_spawn "$E2E_GAME_OUT" "$VT_GAME"
+  check_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
+}
+e2e_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
+# What went wrong in the game's set-up, for a setup failure's message.
+e2e_game_errors() { grep '^error' "$E2E_GAME_OUT" | tr -d '\r' | tr '\n' ';'; }
+
+e2e_game_mark() { GAME_MARK=$(wc -l <"$E2E_GAME_OUT"); }
+# The letters WAY has seen go down since the mark, in order, e.g. QUILTBOX.
+e2e_game_seen() {
+  tail -n "+$((GAME_MARK + 1))" "$E2E_GAME_OUT" | tr -d '\r' |
+    awk -v way="$1" '$1 == way && $2 ~ /^[A-Z]$/ { s = s $2 } END { print s }'
+}
+# True once WAY has seen KEY (a letter or a top-row digit) go down since the mark.
+e2e_game_saw_key() {
+  tail -n "+$((GAME_MARK + 1))" "$E2E_GAME_OUT" | tr -d '\r' | grep -qx "$1 $2"
+}
+e2e_game_seen_some() { [ -n "$(e2e_game_seen "$1")" ]; }
+# True once the game's report has not grown for half a second.
+e2e_game_quiet() {
+  local before
+  before=$(wc -l <"$E2E_GAME_OUT")
+  sleep 0.5
+  [ "$(wc -l <"$E2E_GAME_OUT")" = "$before" ]
+}
 
 # NumLock on, so keypad keys are digits; put back as it was at exit.
 e2e_numlock_on() {
