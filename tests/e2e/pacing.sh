@@ -157,7 +157,9 @@ check_held_digit() {
 }
 
 # Closing at 400 ms while the code's third letter (I) is held: the trainer ends with 0 and lets
-# the key go, so none of the code's letters is left down, and nothing comes after the I.
+# the key go, so none of the code's letters is left down, and nothing comes after the I. At the
+# end of the session Windows ends the process itself once the trainer has answered, so there
+# the trainer need only let the key go and stop typing.
 # WM_CLOSE is posted the moment I goes down; Esc goes to the trainer, so it is in front and
 # the keys go to it; DirectInput's buffer tells what was typed. Only WM_CLOSE can show a key
 # left down: when the focus moves from one Wine window to another, as it does when the
@@ -177,6 +179,7 @@ check_close_mid_code() {
   xdotool key 3
   case $how in
     WM_CLOSE) await=$(e2e_probe await 73 close) ;;
+    end-of-session) await=$(e2e_probe await 73 endsession) ;;
     *)
       await=$(e2e_probe await 73)
       [ "$await" != down ] || xdotool key "$how"
@@ -187,10 +190,13 @@ check_close_mid_code() {
     e2e_stop_trainer
     return
   fi
-  if ! e2e_wait_trainer_exit 15 || [ "$EXIT_CODE" != 0 ]; then
-    check_fail "$how mid-code: exit code $EXIT_CODE (124: still running)"
-    e2e_stop_trainer
-    return
+  # The end of the session has been answered once the probe returns.
+  if [ "$how" != end-of-session ]; then
+    if ! e2e_wait_trainer_exit 15 || [ "$EXIT_CODE" != 0 ]; then
+      check_fail "$how mid-code: exit code $EXIT_CODE (124: still running)"
+      e2e_stop_trainer
+      return
+    fi
   fi
   local down vks
   read -ra vks <<<"$(e2e_code_vks "$letters")"
@@ -205,6 +211,7 @@ check_close_mid_code() {
   else
     check_fail "$how mid-code: the game saw '$(e2e_game_seen dibuf)', want 'QUI' and no more"
   fi
+  e2e_stop_trainer
   # Letters left down are let go through the keyboard, so that no later case starts with one.
   local states i
   read -ra states <<<"$down"
@@ -221,6 +228,7 @@ fi
 check_busy_trainer
 check_held_digit
 check_close_mid_code WM_CLOSE game
+check_close_mid_code end-of-session game
 check_close_mid_code Escape trainer
 
 check_finish
