@@ -7,10 +7,11 @@ namespace app {
 namespace {
 
 constexpr std::string_view kPaceOption = "--pace";
-constexpr std::string_view kSynopsis = "usage: vantrope-trainer [--pace=MS] [--help]";
+constexpr std::string_view kSynopsis = "usage: vantrope-trainer [--pace=MS] [--help] [--version]";
+constexpr std::string_view kVersion = "vantrope-trainer " VT_VERSION;
 
 constexpr std::string_view kUsage =
-    "Usage: vantrope-trainer [--pace=MS] [--help]\n"
+    "Usage: vantrope-trainer [--pace=MS] [--help] [--version]\n"
     "\n"
     "While it runs, the top-row digit keys 1-6, 8 and 9 type cheat codes into the\n"
     "window that has the keyboard focus.\n"
@@ -20,6 +21,7 @@ constexpr std::string_view kUsage =
     "             (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
     "             default, 0, types each code at once.\n"
     "  -h, --help show this help and exit\n"
+    "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when the window is closed, 2 for a bad option.\n";
 
@@ -61,6 +63,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return CommandLine{Request::Help, {}, {}, {}};
+    if (argument == "--version") return CommandLine{Request::Version, {}, {}, {}};
     std::string_view value;
     if (argument == kPaceOption) {
       // The value may also come as the next argument, as with most long options.
@@ -86,6 +89,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string_view UsageText() { return kUsage; }
+std::string_view VersionText() { return kVersion; }
 
 std::size_t DescribeBadUsage(const CommandLine& line, std::span<char> out) {
   LineWriter writer(out);

@@ -31,6 +31,9 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
     case Request::Help:
       platform::ShowNotice(platform::Notice::Information, caption, UsageText());
       return 0;
+    case Request::Version:
+      platform::ShowNotice(platform::Notice::Information, caption, VersionText());
+      return 0;
     case Request::BadUsage: {
       std::array<char, 512> text;
       const std::size_t size = DescribeBadUsage(line, text);

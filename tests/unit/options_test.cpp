@@ -42,6 +42,8 @@ TEST(CommandLine, AcceptedForms) {
       {{"--help"}, Request::Help, 0},
       {{"-h"}, Request::Help, 0},
       {{"--pace=20", "--help", "--bogus"}, Request::Help, 0},
+      {{"--version"}, Request::Version, 0},
+      {{"--version", "--help"}, Request::Version, 0},
   };
   for (const Case& c : cases) {
     const app::CommandLine line = Parse(c.arguments);
@@ -103,6 +105,7 @@ TEST_F(Program, HelpAndBadUsageShowANoticeAndStartNothing) {
   };
   const Case cases[] = {
       {{"--help"}, 0, platform::Notice::Information, "--pace=MS"},
+      {{"--version"}, 0, platform::Notice::Information, "vantrope-trainer 1.0.0.0"},
       {{"--pace=2000"}, 2, platform::Notice::Error, "'--pace=2000'"},
       {{"/?"}, 2, platform::Notice::Error, "'/?'"},
   };
