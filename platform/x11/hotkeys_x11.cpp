@@ -64,13 +64,18 @@ void Ungrab(Display* display, KeyCode keycode, unsigned mask, const std::vector<
 
 // Grabs the key with every lock combination, or with none of them: a combination that another
 // client holds makes the whole hotkey refused, as Windows refuses a taken hotkey.
+//
+// A press that takes the grab freezes the keyboard until HandleHotkeyPress lets go of it. The
+// handlers type through the same keyboard the user types on: left running, it would let a hotkey
+// pressed while a code is being typed take the grab in the middle of the code, and the rest of
+// the code would come to this program instead of the focused window.
 KeyCode Grab(Display* display, KeySym keysym, unsigned mask, const std::vector<unsigned>& locks) {
   const KeyCode keycode = XKeysymToKeycode(display, keysym);
   if (keycode == 0) return 0;
   const Window root = DefaultRootWindow(display);
   x11::ErrorTrap trap(display);
   for (unsigned lock : locks) {
-    XGrabKey(display, keycode, mask | lock, root, False, GrabModeAsync, GrabModeAsync);
+    XGrabKey(display, keycode, mask | lock, root, False, GrabModeAsync, GrabModeSync);
   }
   if (!trap.Failed()) return keycode;
   Ungrab(display, keycode, mask, locks);
@@ -115,10 +120,13 @@ namespace x11 {
 void HandleHotkeyPress(const XKeyEvent& event) {
   Display* display = CurrentDisplay();
   if (!display) return;
-  // The grab made the keyboard ours until the key goes up. Give it back at once, so the keys a
-  // handler injects reach the focused window; an auto-repeat arrives as a new press and takes
-  // the grab again.
-  XUngrabKeyboard(display, event.time);
+  // The grab froze the keyboard: the keys that came after the press, the user's and any a
+  // handler has injected since, wait in the server, in order. Let go of it before any handler
+  // runs. The waiting keys then go where they belong, and a hotkey press among them takes a grab
+  // of its own and comes here in turn, with the keys behind it still waiting, so each code comes
+  // out whole and in the order of the presses. No other grab of this program can start before
+  // this one is released, so the current time releases this one and no other.
+  XUngrabKeyboard(display, CurrentTime);
   const ModifierMasks masks = ReadModifierMasks(display);
   const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
   const unsigned state = event.state & ~locks & 0xff;
@@ -143,6 +151,16 @@ void RegrabHotkeys() {
   for (Hotkey& key : service.keys) {
     key.keycode = Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks);
   }
+}
+
+void SuspendHotkeys() {
+  Display* display = CurrentDisplay();
+  if (!display) return;
+  for (Hotkey& key : service.keys) {
+    if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
+    key.keycode = 0;
+  }
+  XSync(display, False);
 }
 
 void DropHotkeys(Window window) {

@@ -88,53 +88,6 @@ struct Runtime {
 };
 constinit Runtime rt;
 
-// The end of the session (SIGTERM, SIGHUP, or SIGINT from a terminal) closes the window as its
-// close button does, so the program ends in order: no key is left down, exit status 0. A
-// signal handler may only write to a pipe; the loop reads it.
-struct SessionEnd {
-  int pipe[2] = {-1, -1};  // wakes the loop's poll
-  volatile std::sig_atomic_t signalled = 0;
-  struct sigaction previous[3] = {};
-};
-constinit SessionEnd sessionEnd;
-constexpr int kSessionEndSignals[3] = {SIGTERM, SIGHUP, SIGINT};
-
-void OnSessionEndSignal(int) {
-  sessionEnd.signalled = 1;
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(sessionEnd.pipe[1], &byte, 1);
-}
-
-void CatchSessionEnd() {
-  sessionEnd.signalled = 0;
-  if (pipe2(sessionEnd.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    sessionEnd.pipe[0] = sessionEnd.pipe[1] = -1;
-    return;
-  }
-  struct sigaction action {};
-  action.sa_handler = &OnSessionEndSignal;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kSessionEndSignals[i], &action, &sessionEnd.previous[i]);
-}
-
-// Outside the loop the signals do what they did before it.
-void ReleaseSessionEnd() {
-  if (sessionEnd.pipe[0] < 0) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSessionEndSignals[i], &sessionEnd.previous[i], nullptr);
-  close(sessionEnd.pipe[0]);
-  close(sessionEnd.pipe[1]);
-  sessionEnd.pipe[0] = sessionEnd.pipe[1] = -1;
-}
-
-bool SessionEndSignalled() {
-  if (!sessionEnd.signalled) return false;
-  sessionEnd.signalled = 0;
-  char bytes[16];
-  while (read(sessionEnd.pipe[0], bytes, sizeof bytes) > 0) {
-  }
-  return true;
-}
-
 Display* D() { return rt.display.get(); }
 Window MainWindow() { return rt.units[0]; }
 
@@ -155,6 +108,76 @@ EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
 
 std::int32_t ModifierState(unsigned state) {
   return x11::ModifierState(state, x11::ReadModifierMasks(D()));
+}
+
+// Signals the loop answers. The end of the session (SIGTERM, SIGHUP, or SIGINT from a terminal)
+// closes the window as its close button does, so the program ends in order: no key is left
+// down, exit status 0. A stop from the terminal (SIGTSTP) first lets go of the hotkeys' grabs:
+// a press taking a grab freezes the keyboard until this program answers it, which a stopped
+// program never would. A signal handler may only write to a pipe; the loop reads it.
+struct LoopSignals {
+  int pipe[2] = {-1, -1};  // wakes the loop's poll
+  volatile std::sig_atomic_t sessionEnds = 0;
+  volatile std::sig_atomic_t stopAsked = 0;
+  struct sigaction previous[4] = {};
+};
+constinit LoopSignals loopSignals;
+constexpr int kLoopSignals[4] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP};
+
+void OnLoopSignal(int signal) {
+  if (signal == SIGTSTP) {
+    loopSignals.stopAsked = 1;
+  } else {
+    loopSignals.sessionEnds = 1;
+  }
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(loopSignals.pipe[1], &byte, 1);
+}
+
+void CatchLoopSignals() {
+  loopSignals.sessionEnds = 0;
+  loopSignals.stopAsked = 0;
+  if (pipe2(loopSignals.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    loopSignals.pipe[0] = loopSignals.pipe[1] = -1;
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = &OnLoopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 4; ++i) sigaction(kLoopSignals[i], &action, &loopSignals.previous[i]);
+}
+
+// Outside the loop the signals do what they did before it.
+void ReleaseLoopSignals() {
+  if (loopSignals.pipe[0] < 0) return;
+  for (int i = 0; i < 4; ++i) sigaction(kLoopSignals[i], &loopSignals.previous[i], nullptr);
+  close(loopSignals.pipe[0]);
+  close(loopSignals.pipe[1]);
+  loopSignals.pipe[0] = loopSignals.pipe[1] = -1;
+}
+
+void DrainSignalPipe() {
+  char bytes[16];
+  while (read(loopSignals.pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool SessionEndSignalled() {
+  if (!loopSignals.sessionEnds) return false;
+  loopSignals.sessionEnds = 0;
+  DrainSignalPipe();
+  return true;
+}
+
+// Stops as the terminal asked, without a grab left behind, and takes the grabs again on going on.
+void StopIfAsked() {
+  if (!loopSignals.stopAsked) return;
+  loopSignals.stopAsked = 0;
+  DrainSignalPipe();
+  x11::SuspendHotkeys();
+  raise(SIGSTOP);
+  x11::RegrabHotkeys();
+  XFlush(D());
 }
 
 // The window is gone, by our hand or another's: its units and hotkeys go with it, and the loop
@@ -285,10 +308,10 @@ void FireDueWake() {
 }
 
 void WaitForEvents() {
-  pollfd fds[2] = {{ConnectionNumber(D()), POLLIN, 0}, {sessionEnd.pipe[0], POLLIN, 0}};
-  const nfds_t count = sessionEnd.pipe[0] < 0 ? 1 : 2;
+  pollfd fds[2] = {{ConnectionNumber(D()), POLLIN, 0}, {loopSignals.pipe[0], POLLIN, 0}};
+  const nfds_t count = loopSignals.pipe[0] < 0 ? 1 : 2;
   while (poll(fds, count, NextTimerTimeout()) < 0 && errno == EINTR) {
-    if (sessionEnd.pipe[0] >= 0) break;  // the signal may be one of ours: look at the pipe
+    if (loopSignals.pipe[0] >= 0) break;  // the signal may be one of ours: look at the pipe
   }
 }
 
@@ -521,12 +544,13 @@ void RunMessageLoop() {
   Display* d = D();
   if (!d || !MainWindow()) return;
   rt.loopEntered = true;
-  CatchSessionEnd();
+  CatchLoopSignals();
   while (!rt.quit) {
     if (SessionEndSignalled()) {
       CloseMainWindow();
       if (rt.quit) break;
     }
+    StopIfAsked();
     FireDueTimers();
     if (rt.quit) break;
     FireDueWake();
@@ -539,7 +563,7 @@ void RunMessageLoop() {
     XNextEvent(d, &event);
     Handle(event);
   }
-  ReleaseSessionEnd();
+  ReleaseLoopSignals();
   rt.exitCode = 0;
 }
 

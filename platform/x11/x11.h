@@ -27,10 +27,13 @@ void PumpEvents();
 std::int32_t SendFeedback(Window receiver, std::int32_t first, std::int32_t second);
 
 // Where the hotkey service meets the runtime's event handling.
-void HandleHotkeyPress(const XKeyEvent& event);  // a key press taken through one of its grabs
-void RegrabHotkeys();                            // the keymap changed
-void DropHotkeys(Window window);                 // the window is gone: its hotkeys lapse
-void ReleaseAllHotkeys();                        // the connection is about to close
+// A key press taken through one of its grabs. The grab freezes the keyboard until this runs, so
+// the runtime hands over every such press as soon as it comes, whatever state it is in.
+void HandleHotkeyPress(const XKeyEvent& event);
+void RegrabHotkeys();             // the keymap changed, or the program goes on after a stop
+void SuspendHotkeys();            // the program is about to stop: no grab may freeze the keyboard
+void DropHotkeys(Window window);  // the window is gone: its hotkeys lapse
+void ReleaseAllHotkeys();         // the connection is about to close
 
 // Which modifier bits stand for Alt, Num Lock, Scroll Lock and the logo key in the current
 // modifier map; 0 for one the map does not have.

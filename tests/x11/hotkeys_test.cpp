@@ -13,7 +13,11 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/trainer_window.h"
@@ -27,6 +31,54 @@
 namespace {
 
 using testforms::recorder;
+
+// A window of the test client's with the keyboard focus, as the game would have it.
+class FocusedWindow {
+ public:
+  explicit FocusedWindow(const xclient::Client& client) : client_(client) {
+    Display* d = client.get();
+    window_ = XCreateSimpleWindow(d, client.root(), 0, 0, 60, 60, 0, 0, 0);
+    XSelectInput(d, window_, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+    XMapWindow(d, window_);
+    for (XEvent e; XWindowEvent(d, window_, StructureNotifyMask, &e), e.type != MapNotify;) {
+    }
+    XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
+    client.Sync();
+  }
+  FocusedWindow(const FocusedWindow&) = delete;
+  FocusedWindow& operator=(const FocusedWindow&) = delete;
+  ~FocusedWindow() {
+    XDestroyWindow(client_.get(), window_);
+    client_.Sync();
+  }
+
+  // The key events that have reached the window so far.
+  std::vector<XKeyEvent> TakeKeyEvents() {
+    client_.Sync();
+    std::vector<XKeyEvent> keys;
+    for (XEvent e; XCheckWindowEvent(client_.get(), window_, KeyPressMask | KeyReleaseMask, &e);) {
+      keys.push_back(e.xkey);
+    }
+    return keys;
+  }
+
+  // What the key presses among them type.
+  std::string TakeTyped() {
+    std::string typed;
+    for (XKeyEvent& key : TakeKeyEvents()) {
+      if (key.type != KeyPress) continue;
+      char text[8];
+      KeySym keysym;
+      const int n = XLookupString(&key, text, sizeof text, &keysym, nullptr);
+      typed.append(text, static_cast<std::size_t>(std::max(n, 0)));
+    }
+    return typed;
+  }
+
+ private:
+  const xclient::Client& client_;
+  Window window_ = 0;
+};
 
 class Hotkeys : public ::testing::Test {
  protected:
@@ -58,6 +110,19 @@ class Hotkeys : public ::testing::Test {
     std::vector<std::int32_t> got;
     got.swap(recorder().feedback);
     return got;
+  }
+  // What the window shows once the runtime has handled every press that came, waiting up to a
+  // few seconds for `length` characters, then a round trip longer for any that should not come.
+  std::string PumpUntilTyped(FocusedWindow& window, std::size_t length) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string typed;
+    while (typed.size() < length && std::chrono::steady_clock::now() < deadline) {
+      platform::x11::PumpEvents();
+      typed += window.TakeTyped();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::x11::PumpEvents();
+    return typed + window.TakeTyped();
   }
   void LocksOff() {
     if (client_.Locked(LockMask)) client_.Tap(XK_Caps_Lock);
@@ -247,14 +312,7 @@ struct TypeCase {
 
 TEST_F(Hotkeys, ACodeArrivesInTheFocusedWindowAsPlainLetterKeysInOrder) {
   Display* d = client_.get();
-  const Window target = XCreateSimpleWindow(d, client_.root(), 0, 0, 60, 60, 0, 0, 0);
-  XSelectInput(d, target, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
-  XMapWindow(d, target);
-  for (XEvent e; XWindowEvent(d, target, StructureNotifyMask, &e), e.type != MapNotify;) {
-  }
-  XSetInputFocus(d, target, RevertToPointerRoot, CurrentTime);
-  client_.Sync();
-
+  FocusedWindow target(client_);
   const TypeCase cases[] = {
       {"QUILTBOX", "quiltbox"},
       {"quiltbox", "quiltbox"},
@@ -266,27 +324,79 @@ TEST_F(Hotkeys, ACodeArrivesInTheFocusedWindowAsPlainLetterKeysInOrder) {
     SCOPED_TRACE(std::string(c.code));
     trainer::TypeCode(c.code);
     XSync(platform::x11::CurrentDisplay(), False);  // the server has taken every key
-    client_.Sync();
     std::string keys;
     bool alternate = true, shifted = false;
     int n = 0;
-    while (XPending(d)) {
-      XEvent e;
-      XNextEvent(d, &e);
-      if (e.type != KeyPress && e.type != KeyRelease) continue;
-      alternate = alternate && (e.type == KeyPress) == (n++ % 2 == 0);
-      shifted = shifted || (e.xkey.state & ShiftMask);
-      if (e.type == KeyPress) {
-        keys +=
-            static_cast<char>(XkbKeycodeToKeysym(d, static_cast<KeyCode>(e.xkey.keycode), 0, 0));
+    for (const XKeyEvent& key : target.TakeKeyEvents()) {
+      alternate = alternate && (key.type == KeyPress) == (n++ % 2 == 0);
+      shifted = shifted || (key.state & ShiftMask);
+      if (key.type == KeyPress) {
+        keys += static_cast<char>(XkbKeycodeToKeysym(d, static_cast<KeyCode>(key.keycode), 0, 0));
       }
     }
     EXPECT_EQ(keys, c.keys);
     EXPECT_TRUE(alternate) << "each key goes down and straight up again";
     EXPECT_FALSE(shifted);
   }
-  XDestroyWindow(d, target);
-  client_.Sync();
+}
+
+// ---- Hotkeys and typed codes together ----
+
+// The keys a handler types go through the same keyboard as the user's, so the user's next hotkey
+// can go down in the middle of a code.
+struct OverlapCase {
+  const char* name;
+  KeySym first, second;
+  std::size_t downAt;  // how many of the first code's keys are typed when the second goes down
+};
+
+std::string Lower(std::string_view code) {
+  std::string lower(code);
+  for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+TEST_F(Hotkeys, AHotkeyPressedWhileACodeIsTypedTypesItsWholeCodeAfterTheWholeFirst) {
+  Load();
+  const std::map<KeySym, std::string_view> codes{
+      {XK_2, "MARBLEGATEWHISTLES"}, {XK_3, "QUILTBOX"}, {XK_4, "CRISPWAFFLES"}};
+  std::map<std::int32_t, std::string_view> codeOfId;
+  for (const auto& [keysym, code] : codes) {
+    const std::int32_t id = Register(static_cast<std::uint32_t>('0' + (keysym - XK_0)));
+    ASSERT_NE(id, 0);
+    codeOfId[id] = code;
+  }
+  FocusedWindow target(client_);
+  const OverlapCase cases[] = {
+      {"before the first key", XK_2, XK_3, 0},
+      {"after the first key", XK_2, XK_3, 1},
+      {"mid-code", XK_3, XK_4, 4},
+      {"before the last key", XK_4, XK_2, 11},
+      {"after the last key", XK_3, XK_2, 8},
+      {"the same key again", XK_3, XK_3, 3},
+  };
+  for (const OverlapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool firstCode = true;
+    // Types as a handler does, one key at a time; on the way the second hotkey goes down and,
+    // after the last key, comes up, as a finger on it would.
+    recorder().onFeedback = [&] {
+      const std::string_view code = codeOfId[recorder().feedback.end()[-2]];
+      const bool pressing = std::exchange(firstCode, false);
+      for (std::size_t i = 0; i <= code.size(); ++i) {
+        if (pressing && i == c.downAt) {
+          XSync(platform::x11::CurrentDisplay(), False);  // the keys so far went first
+          client_.Key(c.second, true);
+          client_.Sync();
+        }
+        if (i < code.size()) platform::PressKey(code.substr(i, 1));
+      }
+      if (pressing) client_.Key(c.second, false);
+    };
+    client_.Tap(c.first);
+    const std::string want = Lower(codes.at(c.first)) + Lower(codes.at(c.second));
+    EXPECT_EQ(PumpUntilTyped(target, want.size()), want);
+  }
 }
 
 }  // namespace

@@ -3,27 +3,85 @@
 //                          the programs a test starts
 //   helper target FILE     a window named "VT X11 Target" that appends what each key press types
 //                          to FILE; prints its window id once it is on the screen
-//   helper hold KEY MS     holds KEY (a keysym name) down for MS milliseconds on a keyboard of
-//                          its own, so the server's auto-repeat of it goes on while other
-//                          clients inject keys through the usual one
+//   helper hold KEY MS     holds KEY (a keysym name) down for MS milliseconds, auto-repeating
 //   helper close WINDOW    asks WINDOW to close, as a window manager's close button does
+//   helper game KEYS POLLED
+//                          a window named "VT X11 Game" that reads the keyboard both ways games
+//                          do: it appends what each key press types to KEYS, and once every 16 ms
+//                          frame asks for the keyboard's state and appends to POLLED the
+//                          letter of each key that was up at the last frame and is down now;
+//                          prints its window id once it is on the screen, and "late MS" for each
+//                          frame that looked MS milliseconds after the one before, over 17
+//   helper keysdown        prints the keysym name of every key down now, one a line
+//   helper windows FILE    appends "created ID" to FILE for each top-level window any client
+//                          creates, and "mark TEXT" each time the root's VT_MARK property is set
+//                          to TEXT (xprop -root -f VT_MARK 8s -set VT_MARK TEXT), which tells
+//                          the windows created before the mark from those after; prints
+//                          "watching" once it is
+//   helper burst GAP_MS HOLD_MS KEY...
+//                          presses the keys (keysym names), each GAP_MS milliseconds after the
+//                          one before, and releases each HOLD_MS milliseconds after its press,
+//                          as the server counts time
+//
+// Keys go in through the core keyboard's XTest device, as the trainer's own do. Keys from a real
+// keyboard meet the trainer's at the same master keyboard, with its grabs, its freezes and its
+// focus; the server here has no keyboard of its own to plug in beside it, and a second master
+// device's keys would meet the trainer's nowhere, which would hide what happens when they do.
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: helper idle | target FILE | hold KEYSYM MS | close WINDOW\n");
+  std::fprintf(stderr,
+               "usage: helper idle | target FILE | game KEYS POLLED | hold KEYSYM MS | close WINDOW"
+               " | windows FILE | keysdown | burst GAP_MS HOLD_MS KEYSYM...\n");
   return 2;
+}
+
+void Append(const char* path, const char* text, std::size_t size) {
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fwrite(text, 1, size, f);
+    std::fclose(f);
+  }
+}
+
+Window ShowWindow(Display* display, const char* name) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0,
+                                            0, WhitePixel(display, DefaultScreen(display)));
+  XStoreName(display, window, name);
+  XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+  XMapWindow(display, window);
+  return window;
+}
+
+// What a text field would show for a key press: the key's character with Shift and the locks
+// applied.
+void AppendTyped(XKeyEvent& key, const char* path) {
+  char text[8];
+  KeySym keysym;
+  const int n = XLookupString(&key, text, sizeof text, &keysym, nullptr);
+  if (n > 0) Append(path, text, static_cast<std::size_t>(n));
+}
+
+void ReportMapped(XEvent& event, Window window) {
+  if (event.type != MapNotify) return;
+  std::printf("%lu\n", window);
+  std::fflush(stdout);
 }
 
 int Idle(Display* display) {
@@ -37,80 +95,191 @@ int Idle(Display* display) {
 }
 
 int Target(Display* display, const char* path) {
-  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0,
-                                            0, WhitePixel(display, DefaultScreen(display)));
-  XStoreName(display, window, "VT X11 Target");
-  XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
-  XMapWindow(display, window);
+  const Window window = ShowWindow(display, "VT X11 Target");
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify) {
-      std::printf("%lu\n", window);
-      std::fflush(stdout);
-    } else if (event.type == KeyPress) {
-      // What a text field would show: the key's character with Shift and the locks applied.
-      char text[8];
-      KeySym keysym;
-      const int n = XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-      if (n <= 0) continue;
-      if (FILE* f = std::fopen(path, "a")) {
-        std::fwrite(text, 1, static_cast<std::size_t>(n), f);
-        std::fclose(f);
+    ReportMapped(event, window);
+    if (event.type == KeyPress) AppendTyped(event.xkey, path);
+  }
+  return 0;
+}
+
+using Keymap = std::array<char, 32>;
+
+bool IsDown(const Keymap& keys, int keycode) { return (keys[keycode / 8] >> (keycode % 8)) & 1; }
+
+// The letter a key carries on its first level, as a game that reads key states knows its keys;
+// 0 for any other key.
+char LetterOf(Display* display, int keycode) {
+  const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
+  return keysym >= XK_a && keysym <= XK_z ? static_cast<char>(keysym) : 0;
+}
+
+// One frame's look at the keyboard: the letters whose keys went down since the last one.
+void AppendNewlyDown(Display* display, Keymap& last, const char* path) {
+  Keymap now{};
+  XQueryKeymap(display, now.data());
+  std::string letters;
+  for (int keycode = 8; keycode < 256; ++keycode) {
+    if (!IsDown(now, keycode) || IsDown(last, keycode)) continue;
+    if (const char letter = LetterOf(display, keycode)) letters += letter;
+  }
+  last = now;
+  if (!letters.empty()) Append(path, letters.data(), letters.size());
+}
+
+// A game's loop: events as they come, and the keyboard's state once a frame whatever comes. A
+// look that comes more than a millisecond late (this process was not run in time) is reported
+// on stdout as "late MS", MS the time since the look before: a key that was down and up again
+// for less than that may have gone unseen, through no fault of the program that pressed it.
+int Game(Display* display, const char* keysPath, const char* polledPath) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFrame = std::chrono::milliseconds(16);
+  const Window window = ShowWindow(display, "VT X11 Game");
+  Keymap last{};
+  XQueryKeymap(display, last.data());
+  auto lastLook = Clock::now();
+  auto nextFrame = lastLook + kFrame;
+  for (;;) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      ReportMapped(event, window);
+      if (event.type == KeyPress) AppendTyped(event.xkey, keysPath);
+    }
+    auto now = Clock::now();
+    if (now >= nextFrame) {
+      AppendNewlyDown(display, last, polledPath);
+      now = Clock::now();
+      const auto sinceLast = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLook);
+      if (sinceLast > kFrame + std::chrono::milliseconds(1)) {
+        std::printf("late %lld\n", static_cast<long long>(sinceLast.count()));
+        std::fflush(stdout);
       }
+      lastLook = now;
+      // Frames keep their beat; a late one is not made up for with a burst of them.
+      nextFrame = std::max(nextFrame + kFrame, now + std::chrono::milliseconds(1));
+      continue;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count();
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(wait));
+  }
+  return 0;
+}
+
+std::string MarkText(Display* display, Atom mark) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), mark, 0, 1024, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 8) text.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return text;
+}
+
+int Windows(Display* display, const char* path) {
+  const Atom mark = XInternAtom(display, "VT_MARK", False);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask | PropertyChangeMask);
+  XSync(display, False);
+  std::printf("watching\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    std::string line;
+    if (event.type == CreateNotify) {
+      line = "created " + std::to_string(event.xcreatewindow.window) + "\n";
+    } else if (event.type == PropertyNotify && event.xproperty.atom == mark &&
+               event.xproperty.state == PropertyNewValue) {
+      line = "mark " + MarkText(display, mark) + "\n";
+    }
+    if (!line.empty()) Append(path, line.data(), line.size());
+  }
+  return 0;
+}
+
+int KeysDown(Display* display) {
+  Keymap keys{};
+  XQueryKeymap(display, keys.data());
+  for (int keycode = 8; keycode < 256; ++keycode) {
+    if (!IsDown(keys, keycode)) continue;
+    const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
+    const char* name = keysym == NoSymbol ? nullptr : XKeysymToString(keysym);
+    if (name) {
+      std::printf("%s\n", name);
+    } else {
+      std::printf("keycode %d\n", keycode);
     }
   }
   return 0;
 }
 
-int DeviceId(Display* display, const char* name) {
-  int count = 0, id = -1;
-  XIDeviceInfo* devices = XIQueryDevice(display, XIAllMasterDevices, &count);
-  for (int i = 0; i < count; ++i) {
-    if (std::strcmp(devices[i].name, name) == 0) id = devices[i].deviceid;
-  }
-  XIFreeDeviceInfo(devices);
-  return id;
-}
-
-// A second master device brings its own XTest keyboard, whose auto-repeat is its own: the
-// trainer's injected keys, which go through the first one, do not cut it short, just as they do
-// not stop a real keyboard's.
+// The key goes down on the core keyboard, where a real keyboard's keys and the trainer's meet,
+// and is pressed again as the keyboard's auto-repeat would, when that is on: at its repeat delay
+// and then at its repeat interval. A press of a key that is down is what the server makes of a
+// repeat; made here, the repeats do not depend on whether the server's own survive the keys
+// the trainer types through the same device meanwhile, and each restarts the server's delay, so
+// it adds none of its own.
 int Hold(Display* display, const char* keyName, long ms) {
-  int opcode, event, error, major = 2, minor = 0;
-  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
-      XIQueryVersion(display, &major, &minor) != Success) {
-    std::fprintf(stderr, "helper: no XInput 2\n");
-    return 1;
-  }
   const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
   if (!keycode) return Usage();
-  const std::string master = "vt-hold-" + std::to_string(getpid());
-  XIAddMasterInfo add{};
-  add.type = XIAddMaster;
-  add.name = const_cast<char*>(master.c_str());
-  add.send_core = True;
-  add.enable = True;
-  XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
-  XSync(display, False);
-  const int pointer = DeviceId(display, (master + " pointer").c_str());
-  const int keyboard = DeviceId(display, (master + " keyboard").c_str());
-  if (pointer < 0 || keyboard < 0) {
-    std::fprintf(stderr, "helper: could not add a keyboard\n");
-    return 1;
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(display, &keyboard);
+  const bool repeats = keyboard.global_auto_repeat == AutoRepeatModeOn &&
+                       ((keyboard.auto_repeats[keycode / 8] >> (keycode % 8)) & 1);
+  long delay = ms, interval = ms;
+  if (XkbDescPtr xkb = XkbGetMap(display, 0, XkbUseCoreKbd)) {
+    if (repeats && XkbGetControls(display, XkbRepeatKeysMask, xkb) == Success && xkb->ctrls) {
+      delay = xkb->ctrls->repeat_delay;
+      interval = std::max(1, static_cast<int>(xkb->ctrls->repeat_interval));
+    }
+    XkbFreeKeyboard(xkb, 0, True);
   }
-  XISetClientPointer(display, None, pointer);
-  XISetFocus(display, keyboard, PointerRoot, CurrentTime);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   XTestFakeKeyEvent(display, keycode, True, CurrentTime);
   XSync(display, False);
-  usleep(static_cast<useconds_t>(ms) * 1000);
+  for (long at = delay; at < ms; at += interval) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XSync(display, False);
+  }
+  std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
   XTestFakeKeyEvent(display, keycode, False, CurrentTime);
   XSync(display, False);
-  XIRemoveMasterInfo remove{};
-  remove.type = XIRemoveMaster;
-  remove.deviceid = pointer;
-  remove.return_mode = XIFloating;
-  XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+  return 0;
+}
+
+// The server holds each press back until GAP_MS after it took the one before, so the gaps are
+// the server's, whatever the scheduling of this process.
+int Burst(Display* display, long gapMs, long holdMs, char** names, int count) {
+  if (gapMs < 0 || holdMs < 0 || count < 1) return Usage();
+  std::vector<KeyCode> keys;
+  for (int i = 0; i < count; ++i) {
+    const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(names[i]));
+    if (!keycode) return Usage();
+    keys.push_back(keycode);
+  }
+  const auto downAt = [&](std::size_t i) { return static_cast<long>(i) * gapMs; };
+  const auto upAt = [&](std::size_t i) { return downAt(i) + holdMs; };
+  // The presses and the releases merged in time order; at the same moment a key that is down
+  // comes up before the next goes down.
+  std::size_t downs = 0, ups = 0;
+  long last = 0;
+  while (ups < keys.size()) {
+    const bool up = ups < downs && (downs == keys.size() || upAt(ups) <= downAt(downs));
+    const std::size_t i = up ? ups++ : downs++;
+    const long at = up ? upAt(i) : downAt(i);
+    XTestFakeKeyEvent(display, keys[i], up ? False : True, static_cast<unsigned long>(at - last));
+    last = at;
+  }
   XSync(display, False);
   return 0;
 }
@@ -149,6 +318,14 @@ int main(int argc, char** argv) {
     result = Hold(display, argv[2], std::atol(argv[3]));
   } else if (command == "close" && argc == 3) {
     result = Close(display, argv[2]);
+  } else if (command == "game" && argc == 4) {
+    result = Game(display, argv[2], argv[3]);
+  } else if (command == "windows" && argc == 3) {
+    result = Windows(display, argv[2]);
+  } else if (command == "keysdown" && argc == 2) {
+    result = KeysDown(display);
+  } else if (command == "burst" && argc >= 5) {
+    result = Burst(display, std::atol(argv[2]), std::atol(argv[3]), argv + 4, argc - 4);
   } else {
     result = Usage();
   }

@@ -37,11 +37,12 @@ if ! check_wait 20 test -s "$X_TMP/idle.out"; then
   exit 1
 fi
 
-# The trainer's window once it is on the screen; sets TRAINER_PID and TRAINER_XID.
+# The trainer, with the options given, and its window once it is on the screen; sets
+# TRAINER_PID and TRAINER_XID.
 x_trainer_xid() { xdotool search --onlyvisible --pid "$TRAINER_PID" 2>/dev/null | head -1; }
 x_has_trainer() { TRAINER_XID=$(x_trainer_xid) && [ -n "$TRAINER_XID" ]; }
 x_start_trainer() {
-  "$VT_TRAINER" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
+  "$VT_TRAINER" "$@" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
   TRAINER_PID=$!
   X_PIDS+=("$TRAINER_PID")
   check_wait 20 x_has_trainer
@@ -72,6 +73,33 @@ x_start_target() {
 }
 x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
+
+# A window that reads the keyboard as games do: key presses go to X_TYPED, as with the target,
+# and the letter keys its once-a-frame look at the keyboard saw go down to X_POLLED; sets
+# GAME_XID. Its stdout, X_GAME_OUT, reports the frames that looked late.
+X_POLLED=$X_TMP/polled
+X_GAME_OUT=$X_TMP/game.out
+x_start_game() {
+  : >"$X_TYPED"
+  : >"$X_POLLED"
+  : >"$X_GAME_OUT"
+  # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
+  "$VT_HELPER" game "$X_TYPED" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
+  X_PIDS+=($!)
+  check_wait 20 x_game_shown
+}
+x_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_GAME_OUT") && [ -n "$GAME_XID" ]; }
+x_focus_game() { : >"$X_TYPED" && : >"$X_POLLED" && : >"$X_GAME_OUT" && x_focus "$GAME_XID"; }
+x_polled() { cat "$X_POLLED"; }
+# True if the game looked at the keyboard SPAN milliseconds or more after its look before, since
+# it was last focused: a key down or up for less than that may have slipped past it unseen.
+x_game_looked_late() {
+  awk -v span="$1" '$1 == "late" && $2 >= span { late = 1 } END { exit !late }' "$X_GAME_OUT"
+}
+
+# The keys down now, by keysym name, on one line; empty when none is.
+x_keys_down() { "$VT_HELPER" keysdown | tr '\n' ' ' | sed 's/ $//'; }
+x_key_is_down() { "$VT_HELPER" keysdown | grep -qx "$1"; }
 
 x_typed_is() { TYPED=$(cat "$X_TYPED") && [ "$TYPED" = "$1" ]; }
 # Waits until the target shows WANT and still does half a second later; sets TYPED.

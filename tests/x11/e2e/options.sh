@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The command line: a bad argument ends the trainer at once with status 2 and one line on stderr
+# that names it and the accepted form, with nothing on stdout, no window made and no key taken;
+# --help prints the usage on stdout and ends with status 0, also without a window.
+source "$(dirname "$0")/lib.sh"
+
+# Every top-level window made on the display, with marks in between to tell one run's from the
+# next.
+X_WINDOWS=$X_TMP/windows
+"$VT_HELPER" windows "$X_WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
+X_PIDS+=($!)
+mark=0
+x_mark() {
+  mark=$((mark + 1))
+  xprop -root -f VT_MARK 8s -set VT_MARK "$mark" && check_wait 10 grep -qx "mark $mark" "$X_WINDOWS"
+}
+# The windows made between the last two marks.
+x_windows_between_marks() {
+  awk -v from="mark $((mark - 1))" -v to="mark $mark" \
+    '$0 == from { on = 1; next } $0 == to { on = 0 } on && $1 == "created" { printf "%s ", $2 }' \
+    "$X_WINDOWS"
+}
+# The target's own window shows the watcher sees windows being made.
+if ! check_wait 20 grep -qx watching "$X_TMP/windows.out" || ! x_start_target || ! x_mark ||
+  ! grep -qx "created $TARGET_XID" "$X_WINDOWS"; then
+  check_fail "setup: the window watcher or the target did not start"
+  check_finish
+fi
+
+# Runs the trainer with ARGS to its end; sets STATUS, OUT, ERR and MADE (the windows it made).
+run_trainer() {
+  timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/run.out" 2>"$X_TMP/run.err"
+  STATUS=$?
+  OUT=$(cat "$X_TMP/run.out")
+  ERR=$(cat "$X_TMP/run.err")
+  x_mark
+  MADE=$(x_windows_between_marks)
+}
+
+# ARGS | the argument the message must name, in quotes
+while IFS='|' read -r args named; do
+  read -ra argv <<<"$args"
+  run_trainer "${argv[@]}"
+  name="'$args'"
+  if [ "$STATUS" = 2 ] && [ "$(wc -l <"$X_TMP/run.err")" = 1 ] && [[ $ERR == *"'$named'"* ]] &&
+    [[ $ERR == *--pace=MS* ]] && [ -z "$OUT" ] && [ -z "$MADE" ]; then
+    check_pass "$name: status 2, no window, stderr: $ERR"
+  else
+    check_fail "$name: status $STATUS, windows '$MADE', stdout '$OUT', stderr '$ERR'"
+  fi
+  # Nothing is left holding the digits: a 3 types itself.
+  if x_focus_target && xdotool key 3 && x_wait_typed 3; then
+    check_pass "$name: key 3 afterwards types '3'"
+  else
+    check_fail "$name: key 3 afterwards typed '$TYPED', want '3'"
+  fi
+done <<'EOF_CASES'
+--pace=abc|--pace=abc
+--pace=1001|--pace=1001
+--pace=|--pace=
+--pace|--pace
+--pace abc|abc
+--bogus|--bogus
+extra|extra
+EOF_CASES
+
+run_trainer --help
+if [ "$STATUS" = 0 ] && [[ $OUT == "Usage: vantrope-trainer"* ]] && [[ $OUT == *--pace=MS* ]] &&
+  [ -z "$ERR" ] && [ -z "$MADE" ]; then
+  check_pass "--help: the usage on stdout, status 0, no window"
+else
+  check_fail "--help: status $STATUS, windows '$MADE', stdout '$OUT', stderr '$ERR'"
+fi
+
+check_finish
