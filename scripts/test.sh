@@ -39,6 +39,9 @@ else
   failed+=("virtual display or Wine prefix")
 fi
 
+# The release packages: two clean builds compared, then inspected, installed and run.
+step "release" bash tests/release/check.sh
+
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
   exit 1
