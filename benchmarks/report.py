@@ -437,8 +437,8 @@ if "paint_trainer_window" in inject:
     paint = inject["paint_trainer_window"]["median"]
     notes.append(
         f"- A full repaint of the window takes {fmt(paint / 1000, 2)} ms (median): the label "
-        f"gradient is drawn as one opaque `ExtTextOutW` per pixel row of each of three "
-        f"overlapping labels. It happens after the window is visible, so it does not count in "
+        f"gradient is drawn as one stretched one-pixel column (`StretchDIBits`) per label, "
+        f"for each of three overlapping labels. It happens after the window is visible, so it does not count in "
         f"the start-up figure; it runs again whenever the window is uncovered.")
 if met_start:
     notes.append(f"- Start-up (target met, ratio {st_ratio:.3f}): {start_split} "
