@@ -16,8 +16,9 @@ if [ "${1:-}" = --wine ]; then
 fi
 
 if [ -n "${DISPLAY:-}" ] && [ -z "$wine" ]; then
-  cmake --preset native >/dev/null && cmake --build --preset native --target vantrope-trainer >/dev/null
-  exec "$VT_ROOT/build/native/vantrope-trainer" "$@"
+  # An optimised, stripped build without the tests: the program as a user runs it.
+  cmake --preset native-release >/dev/null && cmake --build --preset native-release >/dev/null
+  exec "$VT_ROOT/build/native-release/vantrope-trainer" "$@"
 fi
 
 VT_WINE_BITS=$(vt_wine_bits)
