@@ -1,5 +1,5 @@
 #pragma once
-// The cheat codes, the digit key that types each, and the identifiers their hotkeys received.
+// The cheat codes and the digit key that types each.
 
 #include <array>
 #include <cstdint>
@@ -9,9 +9,9 @@ namespace trainer {
 
 struct CodeRow {
   int slot;
-  char key;  // the top-row digit key
-  std::uint32_t virtualKey;
-  std::string_view code;  // capital letters A-Z only
+  char key;                 // the top-row digit key
+  std::uint32_t hotkeyKey;  // the key as hotkeys name it (platform/backend.h)
+  std::string_view code;    // capital letters A-Z only
 };
 
 // Keys 1-6, then 8 and 9: key 7 has no code.
@@ -33,11 +33,5 @@ inline constexpr std::string_view kNinthCode = "SILVERCOMPASSPOINTSOUT";
 inline constexpr int kNinthCodeSlot = 9;
 inline constexpr int kToggleSlot = 10;
 inline constexpr int kSlotCount = 10;
-
-// Slot k lives at index k - 1; 0 means "no hotkey".
-extern std::array<std::int32_t, kSlotCount> hotkeyIds;
-
-// 0 before the first toggle, then 1 after hiding and 2 after showing.
-extern std::int32_t visibilityState;
 
 }  // namespace trainer

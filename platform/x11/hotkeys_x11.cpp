@@ -9,13 +9,10 @@ namespace platform {
 
 namespace {
 
-// Windows' modifier codes, which the callers pass.
-constexpr std::uint32_t kModAlt = 0x1, kModControl = 0x2, kModShift = 0x4, kModWin = 0x8;
-
 struct Hotkey {
   std::int32_t id;
   Window window;            // the window the hotkey belongs to; it lapses with it
-  std::uint32_t modifiers;  // Windows' codes: the mask is worked out afresh for each keymap
+  std::uint32_t modifiers;  // the portable ones: the mask is worked out afresh for each keymap
   KeySym keysym;
   KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
 };
@@ -27,20 +24,20 @@ struct HotkeyService {
 };
 constinit HotkeyService service;
 
-KeySym KeysymOf(std::uint32_t virtualKey) {
-  if (virtualKey >= '0' && virtualKey <= '9') return XK_0 + (virtualKey - '0');
-  if (virtualKey >= 'A' && virtualKey <= 'Z') return XK_a + (virtualKey - 'A');
-  if (virtualKey >= 0x70 && virtualKey <= 0x87) return XK_F1 + (virtualKey - 0x70);  // F1-F24
-  if (virtualKey == 0x20) return XK_space;
+KeySym KeysymOf(HotkeyKey key) {
+  if (key >= '0' && key <= '9') return XK_0 + (key - '0');
+  if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+  if (key >= 0x70 && key <= 0x87) return XK_F1 + (key - 0x70);  // F1-F24
+  if (key == 0x20) return XK_space;
   return NoSymbol;
 }
 
 unsigned MaskOf(std::uint32_t modifiers, const x11::ModifierMasks& masks) {
   unsigned mask = 0;
-  if (modifiers & kModAlt) mask |= masks.alt;
-  if (modifiers & kModControl) mask |= ControlMask;
-  if (modifiers & kModShift) mask |= ShiftMask;
-  if (modifiers & kModWin) mask |= masks.super;
+  if (modifiers & kHotkeyAlt) mask |= masks.alt;
+  if (modifiers & kHotkeyControl) mask |= ControlMask;
+  if (modifiers & kHotkeyShift) mask |= ShiftMask;
+  if (modifiers & kHotkeyLogo) mask |= masks.super;
   return mask;
 }
 
@@ -98,14 +95,14 @@ bool Taken(KeySym keysym, std::uint32_t modifiers) {
 }  // namespace
 
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            std::uint32_t virtualKey) {
+                            HotkeyKey key) {
   service.receiver = static_cast<Window>(receiver);
   const std::int32_t id = service.nextId++;
   Display* display = x11::CurrentDisplay();
-  const KeySym keysym = KeysymOf(virtualKey);
+  const KeySym keysym = KeysymOf(key);
   if (!display || !window || keysym == NoSymbol) return 0;
-  // Windows' no-repeat flag and any bits it does not know are left out.
-  modifiers &= kModAlt | kModControl | kModShift | kModWin;
+  // Any other bit (Windows' no-repeat flag, say) is left out.
+  modifiers &= kHotkeyAlt | kHotkeyControl | kHotkeyShift | kHotkeyLogo;
   // One program cannot hold the same hotkey twice, as on Windows.
   if (Taken(keysym, modifiers)) return 0;
   const x11::ModifierMasks masks = x11::ReadModifierMasks(display);

@@ -11,11 +11,12 @@
 
 #include "platform/hotkeys.h"
 #include "platform/keyboard.h"
+#include "platform/win32/win32.h"
 #include "trainer/type_code.h"
 
 namespace {
 
-using platform::kHotkeyFeedbackMessage;
+using platform::win32::kHotkeyFeedbackMessage;
 
 struct Received {
   HWND to;
@@ -160,9 +161,18 @@ LRESULT CALLBACK RecordingEditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcW(editProc, h, m, w, l);
 }
 
+// A character this thread's layout has no key for; 0 if it has a key for every one.
+char CharacterWithoutAKey() {
+  const HKL layout = GetKeyboardLayout(0);
+  for (int c = 1; c < 256; ++c) {
+    if ((VkKeyScanExA(static_cast<char>(c), layout) & 0xFF) == 0xFF) return static_cast<char>(c);
+  }
+  return 0;
+}
+
 // A code typed into a focused edit control, in one burst and paced: the window receives the
 // letters' plain keys, each with the scan code the layout gives it, and the paced keys are
-// driven by the message loop's timer.
+// driven by the message loop's timer. A character in it that no key types sends nothing at all.
 TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
   HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
                              10, 300, 100, nullptr, nullptr, nullptr, nullptr);
@@ -180,13 +190,21 @@ TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
     want.push_back({static_cast<WPARAM>(c), MapVirtualKeyExA(c, MAPVK_VK_TO_VSC, layout)});
     EXPECT_NE(want.back().scanCode, 0u) << c;
   }
-  for (const int pace : {0, 20}) {
-    SCOPED_TRACE(pace);
+  const char noKey = CharacterWithoutAKey();
+  ASSERT_NE(noKey, 0) << "the layout has a key for every character";
+  const std::string withoutAKey = std::string("QUILT") + noKey + "BOX";
+  struct Case {
+    int pace;
+    std::string_view code;
+  };
+  for (const Case& c :
+       {Case{0, "QUILTBOX"}, Case{20, "QUILTBOX"}, Case{0, withoutAKey}, Case{20, withoutAKey}}) {
+    SCOPED_TRACE(testing::Message() << "pace " << c.pace << ", code of " << c.code.size());
     SetWindowTextW(edit, L"");
     editKeyDowns.clear();
     trainer::Typist typist;
-    typist.SetPace(pace);
-    typist.Type("QUILTBOX");
+    typist.SetPace(c.pace);
+    typist.Type(c.code);
     wchar_t text[64] = {};
     MSG msg;
     for (int i = 0; i < 500 && (GetWindowTextLengthW(edit) < 8 || typist.busy()); ++i) {

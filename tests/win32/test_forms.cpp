@@ -32,9 +32,10 @@ EventResult OnCreated(const EventArgs&) {
     r.createdSawUnits = r.createdSawUnits && IsWindow(Handle(form, u));
   }
   // A label counts as visible only when its parent is; ask for its own style bit instead.
-  r.createdSawLabelsShown = (GetWindowLongW(Handle(form, app::标签1), GWL_STYLE) & WS_VISIBLE) &&
-                            (GetWindowLongW(Handle(form, app::标签2), GWL_STYLE) & WS_VISIBLE) &&
-                            (GetWindowLongW(Handle(form, app::标签3), GWL_STYLE) & WS_VISIBLE);
+  r.createdSawLabelsShown =
+      (GetWindowLongW(Handle(form, app::KeyList), GWL_STYLE) & WS_VISIBLE) &&
+      (GetWindowLongW(Handle(form, app::CreditLine), GWL_STYLE) & WS_VISIBLE) &&
+      (GetWindowLongW(Handle(form, app::Note), GWL_STYLE) & WS_VISIBLE);
   r.createdSawWindowHidden = !IsWindowVisible(Handle(form, app::TrainerWindow));
   if (r.closeOnCreated) DestroyWindow(Handle(form, app::TrainerWindow));
   return std::nullopt;
@@ -70,16 +71,16 @@ EventResult OnTick(const EventArgs&) {
 constexpr std::array kBindings{
     Binding{app::TrainerWindow, Event::Created, &OnCreated},
     Binding{app::TrainerWindow, Event::CloseQuery, &OnCloseQuery},
-    Binding{app::标签1, Event::Feedback, &OnFeedback},
-    Binding{app::标签2, Event::Feedback, &OnVoidFeedback},
-    Binding{app::标签1, Event::DoubleClick, &OnDoubleClick},
-    Binding{app::时钟1, Event::Periodic, &OnTick},
+    Binding{app::KeyList, Event::Feedback, &OnFeedback},
+    Binding{app::CreditLine, Event::Feedback, &OnVoidFeedback},
+    Binding{app::KeyList, Event::DoubleClick, &OnDoubleClick},
+    Binding{app::QuiltboxTimer, Event::Periodic, &OnTick},
 };
 
 std::array<platform::UnitDef, 6> TickingUnits() {
   std::array<platform::UnitDef, 6> units{};
   for (std::size_t i = 0; i < units.size(); ++i) units[i] = app::trainerWindow.units[i];
-  units[app::时钟1].timerPeriodMs = 10;
+  units[app::QuiltboxTimer].timerPeriodMs = 10;
   return units;
 }
 

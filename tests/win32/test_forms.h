@@ -25,9 +25,10 @@ struct Recorder {
 Recorder& recorder();
 void ResetRecorder();
 
-// The trainer's units; 标签1 feedback gives a result, 标签2 feedback gives none.
+// The trainer's units; the key list's feedback gives a result, the credit line's gives none.
 const platform::Form& RecordingForm();
-// The same, with 时钟1 running every 10 ms; its handler closes the window on the third tick.
+// The same, with the Quiltbox timer running every 10 ms; its handler closes the window on the third
+// tick.
 const platform::Form& TickingForm();
 
 }  // namespace testforms

@@ -98,7 +98,7 @@ class Hotkeys : public ::testing::Test {
   void Load() {
     platform::LoadStartupWindow(testforms::RecordingForm());
     window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
-    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
   }
   std::int32_t Register(std::uint32_t virtualKey) {
     return platform::RegisterHotkey(window_, label_, 0, virtualKey);
@@ -268,7 +268,7 @@ TEST_F(Hotkeys, APressBeforeTheLoopWaitsForItAndTheHotkeyLapsesWithTheWindow) {
   std::int32_t id = 0;
   recorder().onCreated = [&] {
     window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
-    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
     id = Register('8');
   };
   recorder().onFeedback = [] { testforms::DestroyWindowFromHandler(); };
@@ -389,7 +389,7 @@ TEST_F(Hotkeys, AHotkeyPressedWhileACodeIsTypedTypesItsWholeCodeAfterTheWholeFir
           client_.Key(c.second, true);
           client_.Sync();
         }
-        if (i < code.size()) platform::PressKey(code.substr(i, 1));
+        if (i < code.size()) platform::PressKey(code[i]);
       }
       if (pressing) client_.Key(c.second, false);
     };

@@ -36,11 +36,11 @@ EventResult OnCreated(const EventArgs&) {
     r.createdSawUnits = r.createdSawUnits && MapState(u) >= 0;
   }
   // A mapped child of an unmapped window is "unviewable": mapped, but not on the screen yet.
-  r.createdSawLabelsMapped = MapState(app::标签1) == IsUnviewable &&
-                             MapState(app::标签2) == IsUnviewable &&
-                             MapState(app::标签3) == IsUnviewable;
+  r.createdSawLabelsMapped = MapState(app::KeyList) == IsUnviewable &&
+                             MapState(app::CreditLine) == IsUnviewable &&
+                             MapState(app::Note) == IsUnviewable;
   r.createdSawTimersUnmapped =
-      MapState(app::时钟1) == IsUnmapped && MapState(app::时钟2) == IsUnmapped;
+      MapState(app::QuiltboxTimer) == IsUnmapped && MapState(app::MarbleGateTimer) == IsUnmapped;
   r.createdSawWindowUnmapped = MapState(app::TrainerWindow) == IsUnmapped;
   if (r.onCreated) r.onCreated();
   return std::nullopt;
@@ -76,17 +76,17 @@ EventResult OnWatchdog(const EventArgs&) {
 constexpr std::array kBindings{
     Binding{app::TrainerWindow, Event::Created, &OnCreated},
     Binding{app::TrainerWindow, Event::CloseQuery, &OnCloseQuery},
-    Binding{app::标签1, Event::Feedback, &OnFeedback},
-    Binding{app::标签1, Event::DoubleClick, &OnDoubleClick},
-    Binding{app::时钟1, Event::Periodic, &OnTick},
-    Binding{app::时钟2, Event::Periodic, &OnWatchdog},
+    Binding{app::KeyList, Event::Feedback, &OnFeedback},
+    Binding{app::KeyList, Event::DoubleClick, &OnDoubleClick},
+    Binding{app::QuiltboxTimer, Event::Periodic, &OnTick},
+    Binding{app::MarbleGateTimer, Event::Periodic, &OnWatchdog},
 };
 
 std::array<platform::UnitDef, 6> Units(std::int32_t tickMs) {
   std::array<platform::UnitDef, 6> units{};
   for (std::size_t i = 0; i < units.size(); ++i) units[i] = app::trainerWindow.units[i];
-  units[app::时钟1].timerPeriodMs = tickMs;
-  units[app::时钟2].timerPeriodMs = kWatchdogMs;
+  units[app::QuiltboxTimer].timerPeriodMs = tickMs;
+  units[app::MarbleGateTimer].timerPeriodMs = kWatchdogMs;
   return units;
 }
 

@@ -25,10 +25,12 @@ struct Recorder {
 Recorder& recorder();
 void ResetRecorder();
 
-// The trainer's units. 时钟2 is a watchdog: if a test's loop is still running after 20 s it
-// records that and destroys the window, so a broken runtime fails a test instead of hanging it.
+// The trainer's units. The MarbleGate timer is a watchdog: if a test's loop is still running after
+// 20 s it records that and destroys the window, so a broken runtime fails a test instead of hanging
+// it.
 const platform::Form& RecordingForm();
-// The same, with 时钟1 running every 10 ms; its handler destroys the window on the third tick.
+// The same, with the Quiltbox timer running every 10 ms; its handler destroys the window on the
+// third tick.
 const platform::Form& TickingForm();
 
 // Destroys the loaded window from inside a handler, behind the runtime's back, as another

@@ -171,8 +171,8 @@ TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
   Load();
   // Bottom to top, as the server lists them.
   EXPECT_EQ(client_.Children(window_),
-            (std::vector<Window>{Unit(app::时钟1), Unit(app::时钟2), Unit(app::标签1),
-                                 Unit(app::标签2), Unit(app::标签3)}));
+            (std::vector<Window>{Unit(app::QuiltboxTimer), Unit(app::MarbleGateTimer),
+                                 Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)}));
   for (platform::UnitId unit = 1; unit < 6; ++unit) {
     const platform::UnitDef& def = form_->units[unit];
     SCOPED_TRACE(std::string(def.name));
@@ -193,12 +193,12 @@ TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
     platform::UnitId owner;  // 0: the window itself
   };
   const PointCase points[] = {
-      {{0, 1}, app::标签1},
-      {{119, 151}, app::标签1},
-      {{120, 0}, app::标签2},
-      {{215, 151}, app::标签2},
-      {{216, 0}, app::标签3},
-      {{373, 151}, app::标签3},
+      {{0, 1}, app::KeyList},
+      {{119, 151}, app::KeyList},
+      {{120, 0}, app::CreditLine},
+      {{215, 151}, app::CreditLine},
+      {{216, 0}, app::Note},
+      {{373, 151}, app::Note},
       {{0, 0}, 0},
       {{119, 0}, 0},
       {{200, 152}, 0},
@@ -245,8 +245,8 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
     platform::UnitId unit;
     int left, right;  // the columns where the label is on top
   };
-  for (const Visible& v : {Visible{app::标签1, 0, 120}, Visible{app::标签2, 120, 216},
-                           Visible{app::标签3, 216, kClientWidth}}) {
+  for (const Visible& v : {Visible{app::KeyList, 0, 120}, Visible{app::CreditLine, 120, 216},
+                           Visible{app::Note, 216, kClientWidth}}) {
     const platform::UnitDef& def = form.units[v.unit];
     SCOPED_TRACE(std::string(def.name));
     int firstInk = -1, lastInk = -1;
@@ -269,7 +269,7 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
       ASSERT_GT(plain, 0) << "row " << row << " shows no background";
     }
     ASSERT_GE(firstInk, 0) << "no text drawn";
-    if (v.unit == app::标签1) {
+    if (v.unit == app::KeyList) {
       EXPECT_LT(firstInk, 8);   // the key list starts at the top
       EXPECT_GT(lastInk, 130);  // and all nine lines show
     } else {
@@ -358,18 +358,22 @@ struct ClickCase {
 TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel) {
   Load();
   const ClickCase cases[] = {
-      {"same spot at once", {{app::标签1, 1000, 10, 40}, {app::标签1, 1000, 10, 40}}, {10, 40, 0}},
-      {"500 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1500, 10, 40}}, {10, 40, 0}},
-      {"501 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1501, 10, 40}}, {}},
-      {"4 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 14, 36}}, {14, 36, 0}},
-      {"5 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 15, 40}}, {}},
-      {"another label first", {{app::标签2, 1000, 10, 40}, {app::标签1, 1100, 10, 40}}, {}},
+      {"same spot at once",
+       {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1000, 10, 40}},
+       {10, 40, 0}},
+      {"500 ms apart", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1500, 10, 40}}, {10, 40, 0}},
+      {"501 ms apart", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1501, 10, 40}}, {}},
+      {"4 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 14, 36}}, {14, 36, 0}},
+      {"5 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 15, 40}}, {}},
+      {"another label first", {{app::CreditLine, 1000, 10, 40}, {app::KeyList, 1100, 10, 40}}, {}},
       {"ctrl and alt held",
-       {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ControlMask | Mod1Mask}},
+       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ControlMask | Mod1Mask}},
        {3, 4, 1 + 4}},
-      {"shift held", {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ShiftMask}}, {3, 4, 2}},
+      {"shift held",
+       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ShiftMask}},
+       {3, 4, 2}},
       {"a third press starts afresh",
-       {{app::标签1, 1000, 5, 5}, {app::标签1, 1100, 5, 5}, {app::标签1, 1200, 5, 5}},
+       {{app::KeyList, 1000, 5, 5}, {app::KeyList, 1100, 5, 5}, {app::KeyList, 1200, 5, 5}},
        {5, 5, 0}},
   };
   Time base = 100000;
@@ -428,7 +432,7 @@ TEST_F(Runtime, SetVisibleWithdrawsAndShowsTheWindowWithoutDestroyingIt) {
   platform::SetVisible(form, app::TrainerWindow, false);
   XSync(platform::x11::CurrentDisplay(), False);
   EXPECT_EQ(client_.MapState(window_), IsUnmapped);
-  EXPECT_EQ(client_.MapState(Unit(app::标签1)), IsUnviewable);
+  EXPECT_EQ(client_.MapState(Unit(app::KeyList)), IsUnviewable);
   platform::SetVisible(form, app::TrainerWindow, true);
   XSync(platform::x11::CurrentDisplay(), False);
   EXPECT_EQ(client_.MapState(window_), IsViewable);
@@ -442,7 +446,7 @@ TEST(LabelFonts, TheKeyListFaceAndTheStockFontCoverTheirTextsAtTheirSizes) {
     platform::UnitId unit;
     double pixels;
   };
-  for (const FontCase& c : {FontCase{app::标签1, 16}, FontCase{app::标签2, 12}}) {
+  for (const FontCase& c : {FontCase{app::KeyList, 16}, FontCase{app::CreditLine, 12}}) {
     const platform::UnitDef& def = app::trainerWindow.units[c.unit];
     SCOPED_TRACE(std::string(def.name));
     const platform::x11::OwnedFont font(client.get(),
