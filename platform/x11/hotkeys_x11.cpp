@@ -1,6 +1,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+
 #include "platform/hotkeys.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
@@ -81,8 +83,15 @@ KeyCode Grab(Display* display, KeySym keysym, unsigned mask, const std::vector<u
 
 void Release(Display* display, const Hotkey& key) {
   if (key.keycode == 0) return;
-  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
   Ungrab(display, key.keycode, MaskOf(key.modifiers, masks), LockCombinations(masks));
+}
+
+void ReportHeldElsewhere(KeySym keysym) {
+  const char* name = XKeysymToString(keysym);
+  std::fprintf(stderr, "vantrope-trainer: key %s is held by another program; its hotkey is off\n",
+               name ? name : "?");
+  std::fflush(stderr);
 }
 
 bool Taken(KeySym keysym, std::uint32_t modifiers) {
@@ -105,9 +114,14 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
   modifiers &= kHotkeyAlt | kHotkeyControl | kHotkeyShift | kHotkeyLogo;
   // One program cannot hold the same hotkey twice, as on Windows.
   if (Taken(keysym, modifiers)) return 0;
-  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
   const KeyCode keycode = Grab(display, keysym, MaskOf(modifiers, masks), LockCombinations(masks));
-  if (keycode == 0) return 0;
+  if (keycode == 0) {
+    // The keymap has the key, so the grab failed because another client holds it. Windows
+    // refuses such a key without a word; a user here at least learns which one is lost.
+    if (XKeysymToKeycode(display, keysym) != 0) ReportHeldElsewhere(keysym);
+    return 0;
+  }
   service.keys.push_back(Hotkey{id, static_cast<Window>(window), modifiers, keysym, keycode});
   return id;
 }
@@ -124,7 +138,7 @@ void HandleHotkeyPress(const XKeyEvent& event) {
   // out whole and in the order of the presses. No other grab of this program can start before
   // this one is released, so the current time releases this one and no other.
   XUngrabKeyboard(display, CurrentTime);
-  const ModifierMasks masks = ReadModifierMasks(display);
+  const ModifierMasks masks = CurrentModifierMasks();
   const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
   const unsigned state = event.state & ~locks & 0xff;
   for (const Hotkey& key : service.keys) {
@@ -143,7 +157,7 @@ void RegrabHotkeys() {
   for (const Hotkey& key : service.keys) {
     if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
   }
-  const ModifierMasks masks = ReadModifierMasks(display);
+  const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
     key.keycode = Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks);
