@@ -16,8 +16,8 @@
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
 #include "platform/win32/win32.h"
+#include "tests/support/recording_form.h"
 #include "tests/win32/render.h"
-#include "tests/win32/test_forms.h"
 
 namespace {
 
@@ -164,12 +164,13 @@ TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheWindowStillHidden) {
   EXPECT_EQ(recorder().created, 1);
   EXPECT_TRUE(recorder().createdSawUnits);
   EXPECT_TRUE(recorder().createdSawLabelsShown);
+  EXPECT_TRUE(recorder().createdSawTimersHidden);
   EXPECT_TRUE(recorder().createdSawWindowHidden);
   EXPECT_TRUE(IsWindowVisible(window_));
 }
 
 TEST_F(Runtime, AWindowClosedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
-  recorder().closeOnCreated = true;
+  recorder().onCreated = testforms::DestroyWindowFromHandler;
   Load();
   EXPECT_FALSE(IsWindow(window_));
   platform::RunMessageLoop();  // returns at once: no window is alive
@@ -210,7 +211,7 @@ TEST_F(Runtime, EventsRaisedWhileLoadingAreDroppedNotQueued) {
   // A handler that gives no result answers 0.
   EXPECT_EQ(
       SendMessageW(Unit(form, app::CreditLine), platform::win32::kHotkeyFeedbackMessage, 1, 2), 0);
-  EXPECT_EQ(recorder().voidFeedback, 1);
+  EXPECT_EQ(recorder().creditLineFeedback, 1);
 }
 
 struct EscCase {

@@ -24,7 +24,7 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/x11/x11.h"
-#include "tests/x11/recording_form.h"
+#include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
 #include "trainer/type_code.h"
 

@@ -22,7 +22,7 @@
 #include "platform/gradient.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
-#include "tests/x11/recording_form.h"
+#include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
 
 namespace {
@@ -215,9 +215,9 @@ TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheLabelsMappedWhileTheWindowIsN
   Load();
   EXPECT_EQ(recorder().created, 1);
   EXPECT_TRUE(recorder().createdSawUnits);
-  EXPECT_TRUE(recorder().createdSawLabelsMapped);
-  EXPECT_TRUE(recorder().createdSawTimersUnmapped);
-  EXPECT_TRUE(recorder().createdSawWindowUnmapped);
+  EXPECT_TRUE(recorder().createdSawLabelsShown);
+  EXPECT_TRUE(recorder().createdSawTimersHidden);
+  EXPECT_TRUE(recorder().createdSawWindowHidden);
   EXPECT_EQ(client_.MapState(window_), IsViewable);
 }
 

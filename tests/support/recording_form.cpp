@@ -1,12 +1,9 @@
-#include "tests/x11/recording_form.h"
-
-#include <X11/Xlib.h>
+#include "tests/support/recording_form.h"
 
 #include <array>
 
 #include "app/trainer_window.h"
 #include "platform/runtime.h"
-#include "platform/x11/x11.h"
 
 namespace testforms {
 
@@ -16,32 +13,31 @@ using platform::Binding;
 using platform::Event;
 using platform::EventArgs;
 using platform::EventResult;
+using platform::UnitKind;
 
 constexpr std::int32_t kWatchdogMs = 20000;
 
 const platform::Form* loading = nullptr;
 
-int MapState(platform::UnitId unit) {
-  XWindowAttributes a;
-  const auto window = static_cast<Window>(platform::UnitHandle(*loading, unit));
-  if (!window || !XGetWindowAttributes(platform::x11::CurrentDisplay(), window, &a)) return -1;
-  return a.map_state;
+platform::NativeHandle Handle(platform::UnitId unit) {
+  return platform::UnitHandle(*loading, unit);
 }
 
 EventResult OnCreated(const EventArgs&) {
   Recorder& r = recorder();
   ++r.created;
-  r.createdSawUnits = true;
+  r.createdSawUnits = r.createdSawLabelsShown = r.createdSawTimersHidden = true;
   for (platform::UnitId u = 0; u < static_cast<platform::UnitId>(loading->units.size()); ++u) {
-    r.createdSawUnits = r.createdSawUnits && MapState(u) >= 0;
+    const platform::NativeHandle window = Handle(u);
+    r.createdSawUnits = r.createdSawUnits && backend::Exists(window);
+    const UnitKind kind = loading->units[u].kind;
+    if (kind == UnitKind::Label) {
+      r.createdSawLabelsShown = r.createdSawLabelsShown && backend::ShownByItself(window);
+    } else if (kind == UnitKind::Timer) {
+      r.createdSawTimersHidden = r.createdSawTimersHidden && !backend::ShownByItself(window);
+    }
   }
-  // A mapped child of an unmapped window is "unviewable": mapped, but not on the screen yet.
-  r.createdSawLabelsMapped = MapState(app::KeyList) == IsUnviewable &&
-                             MapState(app::CreditLine) == IsUnviewable &&
-                             MapState(app::Note) == IsUnviewable;
-  r.createdSawTimersUnmapped =
-      MapState(app::QuiltboxTimer) == IsUnmapped && MapState(app::MarbleGateTimer) == IsUnmapped;
-  r.createdSawWindowUnmapped = MapState(app::TrainerWindow) == IsUnmapped;
+  r.createdSawWindowHidden = !backend::ShownByItself(Handle(app::TrainerWindow));
   if (r.onCreated) r.onCreated();
   return std::nullopt;
 }
@@ -49,12 +45,17 @@ EventResult OnCreated(const EventArgs&) {
 EventResult OnFeedback(const EventArgs& a) {
   recorder().feedback.insert(recorder().feedback.end(), {a.value[0], a.value[1]});
   if (recorder().onFeedback) recorder().onFeedback();
+  return recorder().feedbackResult;
+}
+
+EventResult OnCreditLineFeedback(const EventArgs&) {
+  ++recorder().creditLineFeedback;
   return std::nullopt;
 }
 
 EventResult OnDoubleClick(const EventArgs& a) {
   recorder().doubleClick.insert(recorder().doubleClick.end(), {a.value[0], a.value[1], a.value[2]});
-  return std::nullopt;
+  return recorder().doubleClickResult;
 }
 
 EventResult OnCloseQuery(const EventArgs&) {
@@ -77,6 +78,7 @@ constexpr std::array kBindings{
     Binding{app::TrainerWindow, Event::Created, &OnCreated},
     Binding{app::TrainerWindow, Event::CloseQuery, &OnCloseQuery},
     Binding{app::KeyList, Event::Feedback, &OnFeedback},
+    Binding{app::CreditLine, Event::Feedback, &OnCreditLineFeedback},
     Binding{app::KeyList, Event::DoubleClick, &OnDoubleClick},
     Binding{app::QuiltboxTimer, Event::Periodic, &OnTick},
     Binding{app::MarbleGateTimer, Event::Periodic, &OnWatchdog},
@@ -90,35 +92,33 @@ std::array<platform::UnitDef, 6> Units(std::int32_t tickMs) {
   return units;
 }
 
+// At namespace scope: built before any test runs, not while one is under way.
+const std::array<platform::UnitDef, 6> kRecordingUnits = Units(0);
+const std::array<platform::UnitDef, 6> kTickingUnits = Units(10);
+const platform::Form kRecordingForm{kRecordingUnits, kBindings, app::trainerWindow.gradient,
+                                    app::trainerWindow.window};
+const platform::Form kTickingForm{kTickingUnits, kBindings, app::trainerWindow.gradient,
+                                  app::trainerWindow.window};
+Recorder theRecorder;
+
 }  // namespace
 
-Recorder& recorder() {
-  static Recorder r;
-  return r;
-}
+Recorder& recorder() { return theRecorder; }
 
-void ResetRecorder() { recorder() = Recorder{}; }
+void ResetRecorder() { theRecorder = Recorder{}; }
 
 const platform::Form& RecordingForm() {
-  static const auto units = Units(0);
-  static const platform::Form form{units, kBindings, app::trainerWindow.gradient,
-                                   app::trainerWindow.window};
-  loading = &form;
-  return form;
+  loading = &kRecordingForm;
+  return kRecordingForm;
 }
 
 const platform::Form& TickingForm() {
-  static const auto units = Units(10);
-  static const platform::Form form{units, kBindings, app::trainerWindow.gradient,
-                                   app::trainerWindow.window};
-  loading = &form;
-  return form;
+  loading = &kTickingForm;
+  return kTickingForm;
 }
 
 void DestroyWindowFromHandler() {
-  if (const auto window = platform::UnitHandle(*loading, app::TrainerWindow)) {
-    XDestroyWindow(platform::x11::CurrentDisplay(), static_cast<Window>(window));
-  }
+  if (const auto window = Handle(app::TrainerWindow)) backend::Destroy(window);
 }
 
 }  // namespace testforms
