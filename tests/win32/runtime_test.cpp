@@ -69,13 +69,13 @@ class Runtime : public ::testing::Test {
 };
 
 TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
-  Load();
+  const platform::UnitDef& def = Load().units[app::TrainerWindow];
   RECT outer;
   GetWindowRect(window_, &outer);
-  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 380) / 2);
-  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 184) / 2);
-  EXPECT_EQ(outer.right - outer.left, 380);
-  EXPECT_EQ(outer.bottom - outer.top, 184);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2);
+  EXPECT_EQ(outer.right - outer.left, def.width);
+  EXPECT_EQ(outer.bottom - outer.top, def.height);
 
   const LONG style = GetWindowLongW(window_, GWL_STYLE);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
@@ -111,30 +111,22 @@ TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
 
 TEST_F(Runtime, UnitsSitAtTheirPlacesStackedInFormOrder) {
   const auto& form = Load();
-  struct Expected {
-    platform::UnitId unit;
-    RECT place;
-    bool visible;
-  };
-  const Expected expected[] = {
-      {app::Note, {216, 0, 376, 152}, true},
-      {app::CreditLine, {120, 0, 248, 152}, true},
-      {app::KeyList, {0, 1, 376, 152}, true},
-      {app::MarbleGateTimer, {152, 176, 208, 208}, false},
-      {app::QuiltboxTimer, {56, 160, 112, 200}, false},
-  };
+  // Form order is stacking order: the children from the top down are the units after the window.
   HWND child = GetWindow(window_, GW_CHILD);
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(std::string(form.units[e.unit].name));
-    HWND hwnd = Unit(form, e.unit);
-    EXPECT_EQ(child, hwnd);  // z-order, top to bottom
+  for (platform::UnitId unit = 1; unit < static_cast<platform::UnitId>(form.units.size()); ++unit) {
+    const platform::UnitDef& def = form.units[unit];
+    SCOPED_TRACE(std::string(def.name));
+    HWND hwnd = Unit(form, unit);
+    EXPECT_EQ(child, hwnd);
     child = GetWindow(child, GW_HWNDNEXT);
     RECT r;
     GetWindowRect(hwnd, &r);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_TRUE(EqualRect(&r, &e.place))
+    const RECT place{def.left, def.top, def.left + def.width, def.top + def.height};
+    EXPECT_TRUE(EqualRect(&r, &place))
         << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, e.visible);
+    // Labels show; timers are only names for their events.
+    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, def.kind == platform::UnitKind::Label);
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE;
     EXPECT_EQ(style, WS_CHILD | WS_CLIPSIBLINGS);
     EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE), 0);
@@ -319,7 +311,9 @@ TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelon
   }
   // The key list is one row shorter and starts a row lower: its colours lag its neighbours' by a
   // row.
-  EXPECT_EQ(platform::GradientRow(form.gradient, 151, 150), (platform::Rgb{0, 255, 0}));
+  const int keyListHeight = form.units[app::KeyList].height;
+  EXPECT_EQ(platform::GradientRow(form.gradient, keyListHeight, keyListHeight - 1),
+            form.gradient.back());
 }
 
 // ---- The end of the process, in a child process of this test executable ----

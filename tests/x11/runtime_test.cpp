@@ -31,7 +31,14 @@ using testforms::recorder;
 using xclient::Point;
 
 constexpr platform::Rgb kButtonFace{240, 240, 240};
-constexpr int kClientWidth = 374, kClientHeight = 159;
+// The client area a window of the form's outer size has on Windows, with the default metrics of
+// a fixed frame (3 pixels) and a caption (19).
+const platform::UnitDef& kWindowDef = app::trainerWindow.units[app::TrainerWindow];
+const int kClientWidth = kWindowDef.width - 2 * 3;
+const int kClientHeight = kWindowDef.height - 19 - 2 * 3;
+const platform::UnitDef& kKeyList = app::trainerWindow.units[app::KeyList];
+const platform::UnitDef& kCreditLine = app::trainerWindow.units[app::CreditLine];
+const platform::UnitDef& kNote = app::trainerWindow.units[app::Note];
 
 class Runtime : public ::testing::Test {
  protected:
@@ -192,16 +199,19 @@ TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
     Point client;
     platform::UnitId owner;  // 0: the window itself
   };
+  // Each label's uncovered part, corner to corner, and the window's own strips around them.
+  const int keyListBottom = kKeyList.top + kKeyList.height - 1;
+  const int labelsBottom = kNote.top + kNote.height - 1;
   const PointCase points[] = {
-      {{0, 1}, app::KeyList},
-      {{119, 151}, app::KeyList},
-      {{120, 0}, app::CreditLine},
-      {{215, 151}, app::CreditLine},
-      {{216, 0}, app::Note},
-      {{373, 151}, app::Note},
-      {{0, 0}, 0},
-      {{119, 0}, 0},
-      {{200, 152}, 0},
+      {{kKeyList.left, kKeyList.top}, app::KeyList},
+      {{kCreditLine.left - 1, keyListBottom}, app::KeyList},
+      {{kCreditLine.left, kCreditLine.top}, app::CreditLine},
+      {{kNote.left - 1, labelsBottom}, app::CreditLine},
+      {{kNote.left, kNote.top}, app::Note},
+      {{kClientWidth - 1, labelsBottom}, app::Note},
+      {{0, kKeyList.top - 1}, 0},
+      {{kCreditLine.left - 1, kKeyList.top - 1}, 0},
+      {{(kCreditLine.left + kNote.left) / 2, labelsBottom + 1}, 0},
   };
   for (const PointCase& p : points) {
     int x = 0, y = 0;
@@ -245,8 +255,9 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
     platform::UnitId unit;
     int left, right;  // the columns where the label is on top
   };
-  for (const Visible& v : {Visible{app::KeyList, 0, 120}, Visible{app::CreditLine, 120, 216},
-                           Visible{app::Note, 216, kClientWidth}}) {
+  for (const Visible& v : {Visible{app::KeyList, kKeyList.left, kCreditLine.left},
+                           Visible{app::CreditLine, kCreditLine.left, kNote.left},
+                           Visible{app::Note, kNote.left, kClientWidth}}) {
     const platform::UnitDef& def = form.units[v.unit];
     SCOPED_TRACE(std::string(def.name));
     int firstInk = -1, lastInk = -1;
@@ -281,7 +292,7 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
   // Where no label lies, the window's own background.
   for (int x = 0; x < kClientWidth; x += 7) {
     EXPECT_EQ(client_.PixelAt(image, x, kClientHeight - 1), kButtonFace) << x;
-    if (x < 120) {
+    if (x < kCreditLine.left) {
       EXPECT_EQ(client_.PixelAt(image, x, 0), kButtonFace) << x;
     }
   }
@@ -409,12 +420,14 @@ struct PointerCase {
 
 TEST_F(Runtime, RealDoubleClicksReachOnlyTheUncoveredKeyList) {
   Load();
+  // Client points; the key list reports its own coordinates, a row up from the window's.
+  const int below = kNote.top + kNote.height + 3;
   const PointerCase cases[] = {
-      {"key list", {10, 50}, 0, {10, 49, 0}},
-      {"credit line", {130, 50}, 0, {}},
-      {"note line", {300, 50}, 0, {}},
-      {"row above the key list", {10, 0}, 0, {}},
-      {"band below the labels", {10, 155}, 0, {}},
+      {"key list", {10, 50}, 0, {10, 50 - kKeyList.top, 0}},
+      {"credit line", {kCreditLine.left + 10, 50}, 0, {}},
+      {"note line", {kNote.left + 84, 50}, 0, {}},
+      {"row above the key list", {10, kKeyList.top - 1}, 0, {}},
+      {"band below the labels", {10, below}, 0, {}},
       {"slow second click", {20, 60}, 600, {}},
   };
   for (const PointerCase& c : cases) {
