@@ -59,7 +59,7 @@ struct Fixture {
   std::int32_t first = 0, second = 0;
 };
 
-Fixture& F() {
+Fixture& SharedFixture() {
   static Fixture f = [] {
     Fixture f;
     f.first =
@@ -70,20 +70,20 @@ Fixture& F() {
   return f;
 }
 
-platform::NativeHandle H(HWND h) { return reinterpret_cast<platform::NativeHandle>(h); }
+platform::NativeHandle AsHandle(HWND h) { return reinterpret_cast<platform::NativeHandle>(h); }
 
 TEST(HotkeyService, TheFirstRegistrationSubclassesTheWindowAndLaterOnesKeepTheHook) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   EXPECT_EQ(f.first, platform::kFirstHotkeyId);
   const auto hooked = GetWindowLongPtrW(f.window, GWLP_WNDPROC);
   EXPECT_NE(hooked, reinterpret_cast<LONG_PTR>(f.original));
-  f.second = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F14);
+  f.second = platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F14);
   EXPECT_EQ(f.second, platform::kFirstHotkeyId + 1);
   EXPECT_EQ(GetWindowLongPtrW(f.window, GWLP_WNDPROC), hooked);
 }
 
 TEST(HotkeyService, AnIssuedHotkeyBecomesOneFeedbackMessageAndStillReachesTheWindow) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   feedback.clear();
   hotkeysSeen.clear();
   SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), MAKELPARAM(0, VK_F13));
@@ -98,7 +98,7 @@ TEST(HotkeyService, AnIssuedHotkeyBecomesOneFeedbackMessageAndStillReachesTheWin
 }
 
 TEST(HotkeyService, IdentifiersNeverIssuedProduceNoFeedback) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   feedback.clear();
   hotkeysSeen.clear();
   const WPARAM unknown[] = {0, platform::kFirstHotkeyId - 1, 40000, static_cast<WPARAM>(-1)};
@@ -108,12 +108,14 @@ TEST(HotkeyService, IdentifiersNeverIssuedProduceNoFeedback) {
 }
 
 TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   // F15 taken first, so the second registration of the same key is refused.
-  const std::int32_t taken = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15);
+  const std::int32_t taken =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F15);
   ASSERT_NE(taken, 0);
-  EXPECT_EQ(platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15), 0);
-  const std::int32_t next = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F16);
+  EXPECT_EQ(platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F15), 0);
+  const std::int32_t next =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F16);
   EXPECT_EQ(next, taken + 2);
 
   // The refused identifier was issued, so a WM_HOTKEY carrying it is still delivered.
@@ -123,8 +125,8 @@ TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
 }
 
 TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
-  Fixture& f = F();
-  platform::RegisterHotkey(H(f.window), H(f.receiverB), 0, VK_F17);
+  Fixture& f = SharedFixture();
+  platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverB), 0, VK_F17);
   feedback.clear();
   SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), 0);
   ASSERT_EQ(feedback.size(), 1u);
@@ -132,8 +134,9 @@ TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
 }
 
 TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
-  Fixture& f = F();
-  const std::int32_t id = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F18);
+  Fixture& f = SharedFixture();
+  const std::int32_t id =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F18);
   ASSERT_NE(id, 0);
   feedback.clear();
   keybd_event(VK_F18, 0, 0, 0);

@@ -26,7 +26,6 @@
 #include "platform/x11/x11.h"
 #include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
-#include "trainer/type_code.h"
 
 namespace {
 
@@ -392,7 +391,7 @@ TEST_F(Hotkeys, ACodeArrivesInTheFocusedWindowAsPlainLetterKeysInOrder) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(std::string(c.code));
-    trainer::TypeCode(c.code);
+    for (const char ch : c.code) platform::PressKey(ch);
     XSync(platform::x11::CurrentDisplay(), False);  // the server has taken every key
     std::string keys;
     bool alternate = true, shifted = false;
