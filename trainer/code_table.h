@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/backend.h"
+
 namespace trainer {
 
 struct CodeRow {
   int slot;
-  char key;                 // the top-row digit key
-  std::uint32_t hotkeyKey;  // the key as hotkeys name it (platform/backend.h)
-  std::string_view code;    // capital letters A-Z only
+  char key;  // the top-row digit key
+  platform::HotkeyKey hotkeyKey;
+  std::string_view code;  // capital letters A-Z only
 };
 
 // Keys 1-6, then 8 and 9: key 7 has no code.

@@ -15,7 +15,7 @@ void RegisterTrainerHotkeys(const WindowUnits& units);
 // The receiver's feedback event: `first` is the hotkey identifier, `second` is unused.
 void DispatchHotkey(std::int32_t first, std::int32_t second);
 
-// The key list's double-click event: hides the window.
+// A double-click event: hides the window.
 void HideOnDoubleClick(std::int32_t x, std::int32_t y, std::int32_t modifiers);
 
 // The two timers' periodic events, each typing one code; their period is 0, so they never run.
