@@ -6,13 +6,13 @@
 #include "app/trainer_window.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
-#include "trainer/type_code.h"
+#include "trainer/state.h"
 
 namespace app {
 
 void OnExit() {
   // A paced code may be holding a key down: let it go, or the game would see it held forever.
-  trainer::TheTypist().Stop();
+  trainer::TheState().typist.Stop();
 }
 
 int TrainerMain() {
@@ -43,7 +43,7 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
     case Request::Run:
       break;
   }
-  trainer::TheTypist().SetPace(line.options.paceMs);
+  trainer::TheState().typist.SetPace(line.options.paceMs);
   TrainerMain();
   return platform::FinishRuntime();
 }

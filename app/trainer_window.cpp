@@ -61,12 +61,17 @@ constexpr std::array kUnits{
     platform::UnitDef{"时钟1", UnitKind::Timer, 56, 160, 56, 40, false, {}},
 };
 
+// The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
+void OnWindowCreated() {
+  trainer::RegisterTrainerHotkeys({&trainerWindow, TrainerWindow, KeyList});
+}
+
 constexpr std::array kBindings{
-    platform::Binding{TrainerWindow, Event::Created, Bind<&trainer::RegisterTrainerHotkeys>},
-    platform::Binding{标签1, Event::Feedback, Bind<&trainer::DispatchHotkey>},
-    platform::Binding{标签1, Event::DoubleClick, Bind<&trainer::HideOnDoubleClick>},
-    platform::Binding{时钟1, Event::Periodic, Bind<&trainer::TypeQuiltboxOnTimer>},
-    platform::Binding{时钟2, Event::Periodic, Bind<&trainer::TypeMarbleOnTimer>},
+    platform::Binding{TrainerWindow, Event::Created, Bind<&OnWindowCreated>},
+    platform::Binding{KeyList, Event::Feedback, Bind<&trainer::DispatchHotkey>},
+    platform::Binding{KeyList, Event::DoubleClick, Bind<&trainer::HideOnDoubleClick>},
+    platform::Binding{QuiltboxTimer, Event::Periodic, Bind<&trainer::OnQuiltboxTimer>},
+    platform::Binding{MarbleGateTimer, Event::Periodic, Bind<&trainer::OnMarbleGateTimer>},
 };
 
 // Pink, blue-violet, green, top to bottom.

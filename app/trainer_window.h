@@ -5,14 +5,15 @@
 
 namespace app {
 
-// Units in form order; the order is also their stacking, first on top.
+// Units in form order; the order is also their stacking, first on top. The form keeps each
+// unit's original name (标签1 and so on) in its UnitDef.
 enum : platform::UnitId {
   TrainerWindow = 0,
-  标签3 = 1,  // the note on the keys, right
-  标签2 = 2,  // the credit line, middle
-  标签1 = 3,  // the key list, left; only its uncovered strip takes double-clicks
-  时钟2 = 4,
-  时钟1 = 5,
+  Note = 1,             // 标签3: the note on the keys, right
+  CreditLine = 2,       // 标签2: the credit line, middle
+  KeyList = 3,          // 标签1: the key list, left; only its uncovered strip takes double-clicks
+  MarbleGateTimer = 4,  // 时钟2: types MARBLEGATEWHISTLES when it runs
+  QuiltboxTimer = 5,    // 时钟1: types QUILTBOX when it runs
 };
 
 extern const platform::Form trainerWindow;

@@ -23,7 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "platform/runtime.h"
-#include "trainer/code_table.h"
+#include "trainer/state.h"
 #include "trainer/type_code.h"
 
 namespace {
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
                     drainLongest},
                    {"part_window_under_cursor", [] { (void)platform::WindowUnderCursor(); }},
                    {"part_scan_character", [] { (void)platform::ScanCharacter('P'); }},
-                   {"part_press_key_2_events", [] { platform::PressKey("P"); },
+                   {"part_press_key_2_events", [] { platform::PressKey('P'); },
                     [] { return DrainKeys(1); }},
                    {"sys_get_cursor_pos",
                     [] {
@@ -220,9 +220,10 @@ int main(int argc, char** argv) {
   DispatchAll();
   const HWND trainerWindow =
       reinterpret_cast<HWND>(platform::UnitHandle(app::trainerWindow, app::TrainerWindow));
-  if (!trainerWindow || trainer::hotkeyIds[2] != static_cast<std::int32_t>(kKey3HotkeyId)) {
+  if (!trainerWindow ||
+      trainer::TheState().hotkeyIds[2] != static_cast<std::int32_t>(kKey3HotkeyId)) {
     std::fprintf(stderr, "the trainer window did not get key 3's hotkey (id %d)\n",
-                 static_cast<int>(trainer::hotkeyIds[2]));
+                 static_cast<int>(trainer::TheState().hotkeyIds[2]));
     return 1;
   }
   // The keys go to the focus, as they would to a game: give it back to the sink.

@@ -19,7 +19,7 @@ enum class Event : std::uint8_t {
   PositionChanged,  // window
   SizeChanged,      // window
   CloseQuery,       // window: a result of 0 keeps it open
-  Feedback,         // label: the hotkey feedback message (wParam, lParam)
+  Feedback,         // label: a hotkey press (identifier, 0), from the hotkey service
   DoubleClick,      // label: x, y, modifier state; a result of 0 keeps the click from dispatch
   Periodic,         // timer
 };

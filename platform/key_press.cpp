@@ -2,8 +2,8 @@
 
 namespace platform {
 
-void PressKey(std::string_view piece) {
-  const std::optional<Key> key = KeyFor(piece.empty() ? '\0' : piece.front());
+void PressKey(char ch) {
+  const std::optional<Key> key = KeyFor(ch);
   if (!key) return;
   KeyDown(*key);
   KeyUp(*key);

@@ -1,10 +1,4 @@
 #pragma once
+// The pointer: the window under the mouse cursor. Declared in platform/backend.h.
 
-#include "platform/runtime.h"
-
-namespace platform {
-
-// The innermost visible window under the mouse cursor.
-NativeHandle WindowUnderCursor();
-
-}  // namespace platform
+#include "platform/backend.h"

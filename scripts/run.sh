@@ -46,36 +46,29 @@ vt_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f
 vt_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v '宋体' /d 'AR PL UMing CN' /f </dev/null >/dev/null 2>&1
 vt_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v SimSun /d 'AR PL UMing CN' /f </dev/null >/dev/null 2>&1
 export LC_ALL=zh_CN.UTF-8  # Wine then finds a CJK font for the other labels' texts
-probe() { vt_wine "$build/tests/e2e_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-wait_for() {
-  local i
-  for i in $(seq 150); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-has_trainer() { probe window | grep -q '^visible 1'; }
-has_target() { probe text >/dev/null; }
+# The end-to-end tests' own ways of starting programs, probing and waiting, with the demo's
+# programs; its clean-up ends what it started before the display and Wine go down.
+export VT_TRAINER=$trainer VT_TARGET=$build/tests/e2e_target.exe VT_PROBE=$build/tests/e2e_probe.exe
+export VT_WINE_BITS
+source "$VT_ROOT/tests/e2e/e2e_lib.sh"
+trap 'e2e_cleanup; vt_wine_down' EXIT
+# Inside Wine's virtual desktop the windows are not X windows of their own: ask Wine instead.
+has_target() { e2e_probe text >/dev/null; }
 
-vt_wine "$trainer" "$@" </dev/null >/dev/null 2>&1 &
-trainer_pid=$!
-wait_for has_trainer || { vt_log "the trainer did not show its window"; exit 1; }
-vt_wine "$build/tests/e2e_target.exe" </dev/null >/dev/null 2>&1 &
-wait_for has_target || { vt_log "the target window did not appear"; exit 1; }
+e2e_spawn /dev/null "$VT_TRAINER" "$@"
+TRAINER_PID=$SPAWNED_PID
+check_wait 30 e2e_trainer_visible || { vt_log "the trainer did not show its window"; exit 1; }
+e2e_spawn /dev/null "$VT_TARGET"
+check_wait 30 has_target || { vt_log "the target window did not appear"; exit 1; }
 sleep 1
 xdotool mousemove 150 120 click 1  # into the target's edit control (top-left of the desktop)
 
-typed_settles() {
-  local a b
-  a=$(probe text)
-  sleep 0.4
-  b=$(probe text)
-  [ -n "$b" ] && [ "$a" = "$b" ]
-}
 printf '\nkey  typed into the focused window\n'
 for key in 1 2 3 4 5 6 7 8 9; do
-  probe clear
+  e2e_clear_target
   xdotool key "$key"
-  wait_for typed_settles || true
-  printf '%-4s %s\n' "$key" "$(probe text)"
+  check_wait 30 e2e_text_settled || true
+  printf '%-4s %s\n' "$key" "$(e2e_probe text)"
 done
 
 mkdir -p "$VT_ROOT/build/demo"
@@ -88,7 +81,5 @@ printf '\nscreenshot: %s\n' "$VT_ROOT/build/demo/trainer.png"
 # Esc in the trainer's window closes it.
 xdotool mousemove 500 460 click 1
 xdotool key Escape
-for i in $(seq 100); do kill -0 "$trainer_pid" 2>/dev/null || break; sleep 0.1; done
-code=0
-wait "$trainer_pid" || code=$?
-printf 'trainer closed with Esc; exit code %s\n' "$code"
+e2e_wait_trainer_exit 10 || true
+printf 'trainer closed with Esc; exit code %s\n' "$EXIT_CODE"

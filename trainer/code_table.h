@@ -1,16 +1,18 @@
 #pragma once
-// The cheat codes, the digit key that types each, and the identifiers their hotkeys received.
+// The cheat codes and the digit key that types each.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/backend.h"
 
 namespace trainer {
 
 struct CodeRow {
   int slot;
   char key;  // the top-row digit key
-  std::uint32_t virtualKey;
+  platform::HotkeyKey hotkeyKey;
   std::string_view code;  // capital letters A-Z only
 };
 
@@ -33,11 +35,5 @@ inline constexpr std::string_view kNinthCode = "SILVERCOMPASSPOINTSOUT";
 inline constexpr int kNinthCodeSlot = 9;
 inline constexpr int kToggleSlot = 10;
 inline constexpr int kSlotCount = 10;
-
-// Slot k lives at index k - 1; 0 means "no hotkey".
-extern std::array<std::int32_t, kSlotCount> hotkeyIds;
-
-// 0 before the first toggle, then 1 after hiding and 2 after showing.
-extern std::int32_t visibilityState;
 
 }  // namespace trainer

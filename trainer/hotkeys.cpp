@@ -1,7 +1,7 @@
 #include "trainer/hotkeys.h"
 
-#include "app/trainer_window.h"
 #include "platform/hotkeys.h"
+#include "platform/runtime.h"
 #include "trainer/code_table.h"
 #include "trainer/type_code.h"
 
@@ -9,39 +9,51 @@ namespace trainer {
 
 namespace {
 
-std::int32_t& Slot(int slot) { return hotkeyIds[slot - 1]; }
+void SetWindowVisible(bool visible) {
+  const WindowUnits& units = TheState().units;
+  if (units.form) platform::SetVisible(*units.form, units.window, visible);
+}
 
 void ToggleVisibility() {
-  const bool show = visibilityState == 1;
-  platform::SetVisible(app::trainerWindow, app::TrainerWindow, show);
-  visibilityState = show ? 2 : 1;
+  State& state = TheState();
+  const bool show = state.visibility == Visibility::Hidden;
+  SetWindowVisible(show);
+  state.visibility = show ? Visibility::Shown : Visibility::Hidden;
+}
+
+std::string_view CodeOfKey(char key) {
+  for (const CodeRow& row : kCodeTable) {
+    if (row.key == key) return row.code;
+  }
+  return {};
 }
 
 }  // namespace
 
-void RegisterTrainerHotkeys() {
+void RegisterTrainerHotkeys(const WindowUnits& units) {
+  State& state = TheState();
+  state.units = units;
+  const auto window = platform::UnitHandle(*units.form, units.window);
+  const auto receiver = platform::UnitHandle(*units.form, units.receiver);
   for (const CodeRow& row : kCodeTable) {
-    const auto window = platform::UnitHandle(app::trainerWindow, app::TrainerWindow);
-    const auto receiver = platform::UnitHandle(app::trainerWindow, app::标签1);
-    Slot(row.slot) = platform::RegisterHotkey(window, receiver, 0, row.virtualKey);
+    state.slot(row.slot) = platform::RegisterHotkey(window, receiver, 0, row.hotkeyKey);
   }
 }
 
 void DispatchHotkey(std::int32_t first, std::int32_t /*second*/) {
-  // 0 is "no hotkey": anyone can send the label a 0, and it must not match a refused slot.
+  // 0 is "no hotkey": anyone can send the receiver a 0, and it must not match a refused slot.
   if (first == 0) return;
+  State& state = TheState();
   for (const CodeRow& row : kCodeTable) {
-    if (Slot(row.slot) == first) TypeCode(row.code);
+    if (state.slot(row.slot) == first) TypeCode(row.code);
   }
-  if (Slot(kNinthCodeSlot) == first) TypeCode(kNinthCode);
-  if (Slot(kToggleSlot) == first) ToggleVisibility();
+  if (state.slot(kNinthCodeSlot) == first) TypeCode(kNinthCode);
+  if (state.slot(kToggleSlot) == first) ToggleVisibility();
 }
 
-void HideOnDoubleClick(std::int32_t, std::int32_t, std::int32_t) {
-  platform::SetVisible(app::trainerWindow, app::TrainerWindow, false);
-}
+void HideOnDoubleClick(std::int32_t, std::int32_t, std::int32_t) { SetWindowVisible(false); }
 
-void TypeQuiltboxOnTimer() { TypeCode(kCodeTable[2].code); }
-void TypeMarbleOnTimer() { TypeCode(kCodeTable[1].code); }
+void OnQuiltboxTimer() { TypeCode(CodeOfKey('3')); }
+void OnMarbleGateTimer() { TypeCode(CodeOfKey('2')); }
 
 }  // namespace trainer

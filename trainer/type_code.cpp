@@ -2,6 +2,7 @@
 
 #include "platform/pointer.h"
 #include "platform/timing.h"
+#include "trainer/state.h"
 
 namespace trainer {
 
@@ -21,7 +22,7 @@ void Typist::Type(std::string_view code) {
   // The window under the cursor is looked up but not aimed at: the keys go to the focus.
   (void)platform::WindowUnderCursor();
   if (paceMs_ == 0) {
-    for (std::size_t i = 0; i < code.size(); ++i) platform::PressKey(std::string_view(&code[i], 1));
+    for (const char c : code) platform::PressKey(c);
     return;
   }
   if (busy() || code.empty()) return;
@@ -39,6 +40,12 @@ void Typist::Stop() {
   phase_ = Phase::Idle;
   code_ = {};
   next_ = 0;
+}
+
+void Typist::Reset() {
+  Stop();
+  paceMs_ = 0;
+  lastUp_.reset();
 }
 
 void Typist::OnWake(void* self) { static_cast<Typist*>(self)->Advance(); }
@@ -104,14 +111,6 @@ void Typist::WakeAt(std::int64_t due) {
   platform::ScheduleWake(ms, &Typist::OnWake, this);
 }
 
-namespace {
-// At namespace scope: a function's static would bring the C++ library's guard (and with it its
-// exception machinery) into the executable.
-constinit Typist theTypist;
-}  // namespace
-
-Typist& TheTypist() { return theTypist; }
-
-void TypeCode(std::string_view code) { TheTypist().Type(code); }
+void TypeCode(std::string_view code) { TheState().typist.Type(code); }
 
 }  // namespace trainer

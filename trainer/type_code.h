@@ -39,6 +39,9 @@ class Typist {
   // stuck down in the game.
   void Stop();
 
+  // Stops, and forgets the pace and when the last key came up, as a new typist would.
+  void Reset();
+
  private:
   enum class Phase : std::uint8_t { Idle, WaitingToPress, Holding };
 
@@ -57,10 +60,7 @@ class Typist {
   std::optional<std::int64_t> lastUp_;  // when the last paced key came up
 };
 
-// The program's one typist.
-Typist& TheTypist();
-
-// Types `code` with the program's typist, as its pace says.
+// Types `code` with the program's typist (the trainer state's), as its pace says.
 void TypeCode(std::string_view code);
 
 }  // namespace trainer

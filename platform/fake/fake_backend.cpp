@@ -37,10 +37,7 @@ void LoadStartupWindow(const Form& form) {
 void RunMessageLoop() {}
 int FinishRuntime() { return 0; }
 
-NativeHandle UnitHandle(const Form&, UnitId unit) {
-  ++fake::state().unitHandleCalls;
-  return fake::HandleOf(unit);
-}
+NativeHandle UnitHandle(const Form&, UnitId unit) { return fake::HandleOf(unit); }
 
 void SetVisible(const Form&, UnitId unit, bool visible) {
   fake::state().visibleCalls.push_back({unit, visible});
@@ -51,12 +48,12 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
 }
 
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            std::uint32_t virtualKey) {
+                            HotkeyKey key) {
   auto& s = fake::state();
   if (s.nextHotkeyId == 0) s.nextHotkeyId = kFirstHotkeyId;
-  s.hotkeyCalls.push_back({window, receiver, modifiers, virtualKey});
+  s.hotkeyCalls.push_back({window, receiver, modifiers, key});
   const std::int32_t id = s.nextHotkeyId++;
-  return s.refusedKeys.count(virtualKey) ? 0 : id;
+  return s.refusedKeys.count(key) ? 0 : id;
 }
 
 // A US layout's letters and digits; anything else has no key.
@@ -67,17 +64,20 @@ std::int16_t ScanCharacter(char ch) {
   return -1;
 }
 
+// The key's code is the capital letter or digit, as a Windows virtual key would be.
 std::optional<Key> KeyFor(char ch) {
-  const auto virtualKey = static_cast<std::uint8_t>(ScanCharacter(ch) & 0xFF);
+  const std::int16_t scanned = ScanCharacter(ch);
+  if (scanned < 0) return std::nullopt;
+  const auto code = static_cast<std::uint8_t>(scanned & 0xFF);
   // The letters' set-1 scan codes, as a US layout gives them; 0 for anything else.
   constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   constexpr std::uint8_t kRowStart[] = {0x10, 0x1E, 0x2C};
   std::uint8_t scanCode = 0;
   for (int row = 0; row < 3; ++row) {
-    const std::size_t at = kRows[row].find(static_cast<char>(virtualKey));
+    const std::size_t at = kRows[row].find(static_cast<char>(code));
     if (at != std::string_view::npos) scanCode = static_cast<std::uint8_t>(kRowStart[row] + at);
   }
-  return Key{virtualKey, scanCode};
+  return Key{code, scanCode};
 }
 
 void InjectKey(KeyEvent event) {
@@ -89,8 +89,8 @@ void InjectKey(KeyEvent event) {
   fake::state().keyEventTimes.push_back(fake::state().nowMicros);
 }
 
-void KeyDown(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, false}); }
-void KeyUp(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, true}); }
+void KeyDown(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, false}); }
+void KeyUp(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, true}); }
 
 std::int64_t MonotonicMicros() { return fake::state().nowMicros; }
 
@@ -102,9 +102,6 @@ void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
 
 void CancelWake() { fake::state().wake.reset(); }
 
-NativeHandle WindowUnderCursor() {
-  ++fake::state().cursorQueries;
-  return 0;
-}
+NativeHandle WindowUnderCursor() { return 0; }
 
 }  // namespace platform

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/form.h"
-#include "platform/keyboard.h"
-#include "platform/runtime.h"
-#include "platform/timing.h"
+#include "platform/backend.h"
 
 namespace platform::fake {
 
 struct HotkeyCall {
   NativeHandle window, receiver;
-  std::uint32_t modifiers, virtualKey;
+  std::uint32_t modifiers;
+  HotkeyKey key;
 };
 
 struct VisibleCall {
@@ -39,15 +37,13 @@ struct ShownNotice {
 
 struct State {
   // Settings.
-  std::set<std::uint32_t> refusedKeys;  // virtual keys whose registration fails
+  std::set<HotkeyKey> refusedKeys;  // keys whose registration fails
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
   std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
   std::vector<VisibleCall> visibleCalls;
   std::vector<ShownNotice> notices;
-  int unitHandleCalls = 0;
-  int cursorQueries = 0;
   std::int32_t nextHotkeyId = 0;  // 0: start from the runtime's first identifier
   const Form* loaded = nullptr;
   // The clock, which moves only when a test moves it, or by a little on each YieldBriefly.
@@ -60,11 +56,11 @@ struct State {
 State& state();
 void Reset();
 
-// A unit's handle in this backend: distinct, non-zero, derived from its id.
 // Runs the pending wake-up call with the clock at its due time plus `offsetMicros` (negative:
 // the timer fires early). Returns false when none is pending.
 bool FireWake(std::int64_t offsetMicros = 0);
 
+// A unit's handle in this backend: distinct, non-zero, derived from its id.
 constexpr NativeHandle HandleOf(UnitId unit) { return 0x1000 + static_cast<NativeHandle>(unit); }
 
 }  // namespace platform::fake

@@ -5,6 +5,10 @@ namespace platform {
 
 namespace {
 
+// The portable modifiers are Windows' own.
+static_assert(kHotkeyAlt == MOD_ALT && kHotkeyControl == MOD_CONTROL && kHotkeyShift == MOD_SHIFT &&
+              kHotkeyLogo == MOD_WIN);
+
 struct HotkeyService {
   HWND receiver = nullptr;
   WNDPROC previous = nullptr;
@@ -17,7 +21,7 @@ bool Issued(std::int32_t id) { return id >= kFirstHotkeyId && id < service.nextI
 LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HOTKEY) {
     const auto id = static_cast<std::int32_t>(wParam);
-    if (Issued(id)) SendMessageW(service.receiver, kHotkeyFeedbackMessage, wParam, 0);
+    if (Issued(id)) SendMessageW(service.receiver, win32::kHotkeyFeedbackMessage, wParam, 0);
   }
   return CallWindowProcW(service.previous, hwnd, message, wParam, lParam);
 }
@@ -25,7 +29,7 @@ LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            std::uint32_t virtualKey) {
+                            HotkeyKey key) {
   const HWND hwnd = win32::ToHwnd(window);
   service.receiver = win32::ToHwnd(receiver);
   if (!service.previous) {
@@ -33,7 +37,8 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyHook)));
   }
   const std::int32_t id = service.nextId++;
-  return RegisterHotKey(hwnd, id, modifiers, virtualKey) ? id : 0;
+  // The portable names of keys are Windows' virtual keys.
+  return RegisterHotKey(hwnd, id, modifiers, key) ? id : 0;
 }
 
 }  // namespace platform

@@ -10,9 +10,12 @@ std::int16_t ScanCharacter(char ch) {
 
 std::optional<Key> KeyFor(char ch) {
   const HKL layout = GetKeyboardLayout(0);
-  // Only the low byte: a layout that wants Shift for a capital still gets the plain key, and
-  // "no key" (-1) goes out as virtual key 0xFF.
-  const auto virtualKey = static_cast<std::uint8_t>(VkKeyScanExA(ch, layout) & 0xFF);
+  const SHORT scanned = VkKeyScanExA(ch, layout);
+  // 0xFF in the low byte is the layout saying it has no key: 0xFF names no key either, so
+  // nothing is sent for such a character.
+  if ((scanned & 0xFF) == 0xFF) return std::nullopt;
+  // Only the low byte: a layout that wants Shift for a capital still gets the plain key.
+  const auto virtualKey = static_cast<std::uint8_t>(scanned & 0xFF);
   // The scan code the same layout gives the key: games that read scan codes (raw input,
   // DirectInput) ignore a key without one. Still sent as a virtual-key event, so programs
   // that read window messages see exactly the same keys.
@@ -21,12 +24,13 @@ std::optional<Key> KeyFor(char ch) {
   return Key{virtualKey, scanCode};
 }
 
+// The key's code is its virtual key.
 void InjectKey(KeyEvent event) {
-  keybd_event(event.virtualKey, event.scanCode, event.keyUp ? KEYEVENTF_KEYUP : 0, 0);
+  keybd_event(event.code, event.scanCode, event.keyUp ? KEYEVENTF_KEYUP : 0, 0);
 }
 
 // Windows repeats only the keyboard's own keys, never injected ones.
-void KeyDown(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, false}); }
-void KeyUp(Key key) { InjectKey(KeyEvent{key.virtualKey, key.scanCode, true}); }
+void KeyDown(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, false}); }
+void KeyUp(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, true}); }
 
 }  // namespace platform

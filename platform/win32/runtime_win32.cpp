@@ -159,7 +159,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
       }
       break;
-    case kHotkeyFeedbackMessage: {
+    case win32::kHotkeyFeedbackMessage: {
       EventArgs args{{static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam), 0}};
       return Raise(unit, Event::Feedback, args).value_or(0);
     }

@@ -15,6 +15,11 @@
 
 namespace platform::win32 {
 
+// The message the hotkey service sends a receiver for each press of one of its hotkeys:
+// wParam is the hotkey's identifier, lParam 0. The receiver's procedure raises its feedback
+// event with the two.
+inline constexpr UINT kHotkeyFeedbackMessage = 0x8075;
+
 // A NUL-terminated wide text on the process heap. Plain Win32 memory rather than std::wstring
 // keeps the C++ library's exception and locale machinery out of the executable.
 class WideText {

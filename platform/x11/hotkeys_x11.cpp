@@ -1,6 +1,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+
 #include "platform/hotkeys.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
@@ -9,13 +11,10 @@ namespace platform {
 
 namespace {
 
-// Windows' modifier codes, which the callers pass.
-constexpr std::uint32_t kModAlt = 0x1, kModControl = 0x2, kModShift = 0x4, kModWin = 0x8;
-
 struct Hotkey {
   std::int32_t id;
   Window window;            // the window the hotkey belongs to; it lapses with it
-  std::uint32_t modifiers;  // Windows' codes: the mask is worked out afresh for each keymap
+  std::uint32_t modifiers;  // the portable ones: the mask is worked out afresh for each keymap
   KeySym keysym;
   KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
 };
@@ -27,20 +26,20 @@ struct HotkeyService {
 };
 constinit HotkeyService service;
 
-KeySym KeysymOf(std::uint32_t virtualKey) {
-  if (virtualKey >= '0' && virtualKey <= '9') return XK_0 + (virtualKey - '0');
-  if (virtualKey >= 'A' && virtualKey <= 'Z') return XK_a + (virtualKey - 'A');
-  if (virtualKey >= 0x70 && virtualKey <= 0x87) return XK_F1 + (virtualKey - 0x70);  // F1-F24
-  if (virtualKey == 0x20) return XK_space;
+KeySym KeysymOf(HotkeyKey key) {
+  if (key >= '0' && key <= '9') return XK_0 + (key - '0');
+  if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+  if (key >= 0x70 && key <= 0x87) return XK_F1 + (key - 0x70);  // F1-F24
+  if (key == 0x20) return XK_space;
   return NoSymbol;
 }
 
 unsigned MaskOf(std::uint32_t modifiers, const x11::ModifierMasks& masks) {
   unsigned mask = 0;
-  if (modifiers & kModAlt) mask |= masks.alt;
-  if (modifiers & kModControl) mask |= ControlMask;
-  if (modifiers & kModShift) mask |= ShiftMask;
-  if (modifiers & kModWin) mask |= masks.super;
+  if (modifiers & kHotkeyAlt) mask |= masks.alt;
+  if (modifiers & kHotkeyControl) mask |= ControlMask;
+  if (modifiers & kHotkeyShift) mask |= ShiftMask;
+  if (modifiers & kHotkeyLogo) mask |= masks.super;
   return mask;
 }
 
@@ -84,8 +83,15 @@ KeyCode Grab(Display* display, KeySym keysym, unsigned mask, const std::vector<u
 
 void Release(Display* display, const Hotkey& key) {
   if (key.keycode == 0) return;
-  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
   Ungrab(display, key.keycode, MaskOf(key.modifiers, masks), LockCombinations(masks));
+}
+
+void ReportHeldElsewhere(KeySym keysym) {
+  const char* name = XKeysymToString(keysym);
+  std::fprintf(stderr, "vantrope-trainer: key %s is held by another program; its hotkey is off\n",
+               name ? name : "?");
+  std::fflush(stderr);
 }
 
 bool Taken(KeySym keysym, std::uint32_t modifiers) {
@@ -98,19 +104,24 @@ bool Taken(KeySym keysym, std::uint32_t modifiers) {
 }  // namespace
 
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            std::uint32_t virtualKey) {
+                            HotkeyKey key) {
   service.receiver = static_cast<Window>(receiver);
   const std::int32_t id = service.nextId++;
   Display* display = x11::CurrentDisplay();
-  const KeySym keysym = KeysymOf(virtualKey);
+  const KeySym keysym = KeysymOf(key);
   if (!display || !window || keysym == NoSymbol) return 0;
-  // Windows' no-repeat flag and any bits it does not know are left out.
-  modifiers &= kModAlt | kModControl | kModShift | kModWin;
+  // Any other bit (Windows' no-repeat flag, say) is left out.
+  modifiers &= kHotkeyAlt | kHotkeyControl | kHotkeyShift | kHotkeyLogo;
   // One program cannot hold the same hotkey twice, as on Windows.
   if (Taken(keysym, modifiers)) return 0;
-  const x11::ModifierMasks masks = x11::ReadModifierMasks(display);
+  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
   const KeyCode keycode = Grab(display, keysym, MaskOf(modifiers, masks), LockCombinations(masks));
-  if (keycode == 0) return 0;
+  if (keycode == 0) {
+    // The keymap has the key, so the grab failed because another client holds it. Windows
+    // refuses such a key without a word; a user here at least learns which one is lost.
+    if (XKeysymToKeycode(display, keysym) != 0) ReportHeldElsewhere(keysym);
+    return 0;
+  }
   service.keys.push_back(Hotkey{id, static_cast<Window>(window), modifiers, keysym, keycode});
   return id;
 }
@@ -127,7 +138,7 @@ void HandleHotkeyPress(const XKeyEvent& event) {
   // out whole and in the order of the presses. No other grab of this program can start before
   // this one is released, so the current time releases this one and no other.
   XUngrabKeyboard(display, CurrentTime);
-  const ModifierMasks masks = ReadModifierMasks(display);
+  const ModifierMasks masks = CurrentModifierMasks();
   const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
   const unsigned state = event.state & ~locks & 0xff;
   for (const Hotkey& key : service.keys) {
@@ -146,7 +157,7 @@ void RegrabHotkeys() {
   for (const Hotkey& key : service.keys) {
     if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
   }
-  const ModifierMasks masks = ReadModifierMasks(display);
+  const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
     key.keycode = Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks);

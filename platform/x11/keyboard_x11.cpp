@@ -46,17 +46,18 @@ std::int16_t ScanCharacter(char ch) {
 
 std::optional<Key> KeyFor(char ch) {
   const std::int16_t key = ScanCharacter(ch);
-  // Unlike Windows, X has no "no key" code to send: such a character sends nothing.
+  // No key types it: nothing is sent.
   if (key < 0) return std::nullopt;
   // Only the keycode: a capital goes out as its plain letter key, without Shift. XTest sends
   // the keycode itself, which is what scan-code readers see, so there is no scan code to add.
   return Key{static_cast<std::uint8_t>(key & 0xFF), 0};
 }
 
+// The key's code is its keycode.
 void InjectKey(KeyEvent event) {
   Display* display = x11::CurrentDisplay();
-  if (!display || event.virtualKey == 0) return;
-  XTestFakeKeyEvent(display, event.virtualKey, event.keyUp ? False : True, CurrentTime);
+  if (!display || event.code == 0) return;
+  XTestFakeKeyEvent(display, event.code, event.keyUp ? False : True, CurrentTime);
   // Out now, not whenever the loop next waits: a key goes out when it is pressed.
   XFlush(display);
 }
@@ -87,12 +88,12 @@ bool Repeats(Display* display, KeyCode keycode) {
 // held, and put back as it was when it comes up.
 void KeyDown(Key key) {
   Display* display = x11::CurrentDisplay();
-  if (!display || key.virtualKey == 0) return;
-  if (repeatSuspended == 0 && Repeats(display, key.virtualKey)) {
-    SetAutoRepeat(display, key.virtualKey, false);
-    repeatSuspended = key.virtualKey;
+  if (!display || key.code == 0) return;
+  if (repeatSuspended == 0 && Repeats(display, key.code)) {
+    SetAutoRepeat(display, key.code, false);
+    repeatSuspended = key.code;
   }
-  InjectKey(KeyEvent{key.virtualKey, key.scanCode, false});
+  InjectKey(KeyEvent{key.code, key.scanCode, false});
   // Returns once the server has handled the key, so the hold is timed from when it went down
   // there, not from when it was written to the connection.
   XSync(display, False);
@@ -100,10 +101,10 @@ void KeyDown(Key key) {
 
 void KeyUp(Key key) {
   Display* display = x11::CurrentDisplay();
-  if (!display || key.virtualKey == 0) return;
-  InjectKey(KeyEvent{key.virtualKey, key.scanCode, true});
-  if (repeatSuspended == key.virtualKey) {
-    SetAutoRepeat(display, key.virtualKey, true);
+  if (!display || key.code == 0) return;
+  InjectKey(KeyEvent{key.code, key.scanCode, true});
+  if (repeatSuspended == key.code) {
+    SetAutoRepeat(display, key.code, true);
     repeatSuspended = 0;
   }
   XSync(display, False);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/exit_routine.h"
 #include "platform/geometry.h"
@@ -85,10 +86,12 @@ struct Runtime {
   int exitCode = 0;
   Click lastClick;
   Wake wake;
+  // Asking the server costs a round trip: read once, and again after a mapping change.
+  std::optional<x11::ModifierMasks> modifierMasks;
 };
 constinit Runtime rt;
 
-Display* D() { return rt.display.get(); }
+Display* Connection() { return rt.display.get(); }
 Window MainWindow() { return rt.units[0]; }
 
 std::size_t UnitCount() { return rt.form ? std::min(rt.form->units.size(), kMaxUnits) : 0; }
@@ -107,7 +110,7 @@ EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
 }
 
 std::int32_t ModifierState(unsigned state) {
-  return x11::ModifierState(state, x11::ReadModifierMasks(D()));
+  return x11::ModifierState(state, x11::CurrentModifierMasks());
 }
 
 // Signals the loop answers. The end of the session (SIGTERM, SIGHUP, or SIGINT from a terminal)
@@ -177,14 +180,14 @@ void StopIfAsked() {
   x11::SuspendHotkeys();
   raise(SIGSTOP);
   x11::RegrabHotkeys();
-  XFlush(D());
+  XFlush(Connection());
 }
 
 // The window is gone, by our hand or another's: its units and hotkeys go with it, and the loop
 // ends if it runs.
 void WindowGone() {
   x11::DropHotkeys(MainWindow());
-  XFlush(D());  // the keys are free for others now, not when the process ends
+  XFlush(Connection());  // the keys are free for others now, not when the process ends
   rt.units = {};
   rt.lastClick = {};
   if (rt.loopEntered) rt.quit = true;
@@ -192,7 +195,7 @@ void WindowGone() {
 
 void CloseMainWindow() {
   if (!MainWindow() || Refused(Raise(0, Event::CloseQuery))) return;
-  XDestroyWindow(D(), MainWindow());
+  XDestroyWindow(Connection(), MainWindow());
   WindowGone();
 }
 
@@ -200,7 +203,7 @@ void CloseMainWindow() {
 bool MainWindowAlive() {
   if (!MainWindow()) return false;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(D(), MainWindow(), &attributes)) return true;
+  if (XGetWindowAttributes(Connection(), MainWindow(), &attributes)) return true;
   WindowGone();
   return false;
 }
@@ -261,6 +264,7 @@ void Handle(XEvent& event) {
     case MappingNotify:
       if (event.xmapping.request != MappingPointer) {
         XRefreshKeyboardMapping(&event.xmapping);
+        rt.modifierMasks.reset();
         x11::RegrabHotkeys();
       }
       break;
@@ -308,7 +312,7 @@ void FireDueWake() {
 }
 
 void WaitForEvents() {
-  pollfd fds[2] = {{ConnectionNumber(D()), POLLIN, 0}, {loopSignals.pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(Connection()), POLLIN, 0}, {loopSignals.pipe[0], POLLIN, 0}};
   const nfds_t count = loopSignals.pipe[0] < 0 ? 1 : 2;
   while (poll(fds, count, NextTimerTimeout()) < 0 && errno == EINTR) {
     if (loopSignals.pipe[0] >= 0) break;  // the signal may be one of ours: look at the pipe
@@ -316,7 +320,7 @@ void WaitForEvents() {
 }
 
 void SetCaption(Window window, const std::string& caption) {
-  Display* d = D();
+  Display* d = Connection();
   const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
   const int size = static_cast<int>(caption.size());
   for (const Atom property : {rt.atoms[kNetWmName], rt.atoms[kNetWmIconName]}) {
@@ -336,7 +340,7 @@ void SetCaption(Window window, const std::string& caption) {
 }
 
 void SetWindowManagerHints(Window window, int x, int y, int width, int height) {
-  Display* d = D();
+  Display* d = Connection();
   // Fixed size, placed where asked. Centre gravity makes a window manager centre its frame on
   // the same point, so the framed window sits centred too.
   if (const x11::XMemory<XSizeHints> size{XAllocSizeHints()}) {
@@ -384,13 +388,13 @@ void SetIcon(Window window, const WindowSettings& settings) {
   // Without one the window manager shows its default icon.
   const std::vector<unsigned long> icon = x11::IconFor(settings.iconResource);
   if (icon.empty()) return;
-  XChangeProperty(D(), window, rt.atoms[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(Connection(), window, rt.atoms[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icon.data()),
                   static_cast<int>(icon.size()));
 }
 
 Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
-  Display* d = D();
+  Display* d = Connection();
   const int screen = DefaultScreen(d);
   const int width = std::max(1, def.width - 2 * kFrameWidth);
   const int height = std::max(1, def.height - kCaptionHeight - 2 * kFrameWidth);
@@ -414,7 +418,7 @@ Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
 }
 
 bool CreateChild(Window parent, UnitId unit, const UnitDef& def) {
-  Display* d = D();
+  Display* d = Connection();
   const int width = std::max(1, def.width), height = std::max(1, def.height);
   Window window = 0;
   if (def.kind == UnitKind::Label) {
@@ -446,7 +450,7 @@ bool CreateChild(Window parent, UnitId unit, const UnitDef& def) {
 
 bool BuildWindow(const Form& form) {
   if (form.units.empty() || form.units.size() > kMaxUnits) return false;
-  Display* d = D();
+  Display* d = Connection();
   x11::ErrorTrap trap(d);
   const Window window = CreateMainWindow(form.units[0], form.window);
   if (!window) return false;
@@ -482,13 +486,19 @@ void DispatchWaiting() {
 
 namespace x11 {
 
-Display* CurrentDisplay() { return D(); }
+Display* CurrentDisplay() { return Connection(); }
+
+const ModifierMasks& CurrentModifierMasks() {
+  if (!rt.modifierMasks)
+    rt.modifierMasks = Connection() ? ReadModifierMasks(Connection()) : ModifierMasks{};
+  return *rt.modifierMasks;
+}
 
 void PumpEvents() {
-  Display* d = D();
+  Display* d = Connection();
   if (!d) return;
   XSync(d, False);
-  while (D() && XPending(d) > 0) {
+  while (Connection() && XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
     Handle(event);
@@ -512,11 +522,12 @@ void InitRuntime() {
     std::fflush(stderr);
     std::exit(-1);
   }
-  XInternAtoms(D(), const_cast<char**>(kAtomNames), kAtomCount, False, rt.atoms.data());
+  XInternAtoms(Connection(), const_cast<char**>(kAtomNames), kAtomCount, False, rt.atoms.data());
+  rt.modifierMasks.reset();
 }
 
 void LoadStartupWindow(const Form& form) {
-  if (!D()) FailStartup("the runtime has no display");
+  if (!Connection()) FailStartup("the runtime has no display");
   rt.form = &form;
   rt.units = {};
   rt.lastClick = {};
@@ -525,7 +536,7 @@ void LoadStartupWindow(const Form& form) {
   rt.eventsEnabled = false;
   DispatchWaiting();
   if (!BuildWindow(form)) {
-    if (MainWindow()) XDestroyWindow(D(), MainWindow());
+    if (MainWindow()) XDestroyWindow(Connection(), MainWindow());
     FailStartup("the start-up window could not be loaded");
   }
   DispatchWaiting();
@@ -536,12 +547,12 @@ void LoadStartupWindow(const Form& form) {
     Raise(0, Event::PositionChanged);
     Raise(0, Event::SizeChanged);
   }
-  if (MainWindowAlive()) XMapRaised(D(), MainWindow());
-  XSync(D(), False);
+  if (MainWindowAlive()) XMapRaised(Connection(), MainWindow());
+  XSync(Connection(), False);
 }
 
 void RunMessageLoop() {
-  Display* d = D();
+  Display* d = Connection();
   if (!d || !MainWindow()) return;
   rt.loopEntered = true;
   CatchLoopSignals();
@@ -573,10 +584,11 @@ int FinishRuntime() {
   RunExitRoutineOnce();
   rt.wake = {};
   x11::ReleaseAllHotkeys();
-  if (D() && MainWindow()) XDestroyWindow(D(), MainWindow());
+  if (Connection() && MainWindow()) XDestroyWindow(Connection(), MainWindow());
   rt.units = {};
   rt.loopEntered = false;
   rt.display.reset();  // the server frees whatever else the connection held
+  rt.modifierMasks.reset();
   return rt.exitCode;
 }
 
@@ -609,7 +621,7 @@ NativeHandle UnitHandle(const Form& form, UnitId unit) {
 void SetVisible(const Form& form, UnitId unit, bool visible) {
   const auto window = static_cast<Window>(UnitHandle(form, unit));
   if (!window) return;
-  Display* d = D();
+  Display* d = Connection();
   if (unit == 0) {
     // Withdrawn rather than only unmapped, so a window manager lets go of it too.
     if (visible) {

@@ -42,6 +42,10 @@ struct ModifierMasks {
 };
 ModifierMasks ReadModifierMasks(Display* display);
 
+// The runtime's connection's masks: read from the server the first time they are wanted, and
+// again after the server says the modifier or keyboard map changed (MappingNotify).
+const ModifierMasks& CurrentModifierMasks();
+
 // The event state as the form's events report it: 1 Ctrl + 2 Shift + 4 Alt.
 std::int32_t ModifierState(unsigned state, const ModifierMasks& masks);
 

@@ -9,8 +9,7 @@
 
 #include "app/trainer_main.h"
 #include "platform/fake/fake_backend.h"
-#include "trainer/code_table.h"
-#include "trainer/type_code.h"
+#include "trainer/state.h"
 
 namespace {
 
@@ -89,10 +88,9 @@ class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::fake::Reset();
-    trainer::hotkeyIds.fill(0);
-    trainer::TheTypist().SetPace(0);
+    trainer::ResetState();
   }
-  void TearDown() override { trainer::TheTypist().SetPace(0); }
+  void TearDown() override { trainer::ResetState(); }
   static platform::fake::State& fake() { return platform::fake::state(); }
 };
 
@@ -127,7 +125,7 @@ TEST_F(Program, ARunStartsTheTrainerAtThePaceAskedFor) {
   EXPECT_TRUE(fake().notices.empty());
   EXPECT_NE(fake().loaded, nullptr);
   EXPECT_EQ(fake().hotkeyCalls.size(), 8u);
-  EXPECT_EQ(trainer::TheTypist().pace(), 25);
+  EXPECT_EQ(trainer::TheState().typist.pace(), 25);
 }
 
 }  // namespace

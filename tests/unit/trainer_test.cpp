@@ -1,26 +1,35 @@
 #include <gtest/gtest.h>
 
-#include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
 #include "platform/hotkeys.h"
 #include "trainer/code_table.h"
 #include "trainer/hotkeys.h"
+#include "trainer/state.h"
 #include "trainer/type_code.h"
 
 namespace {
 
 using platform::KeyEvent;
 using platform::fake::HandleOf;
-using trainer::hotkeyIds;
+using trainer::Visibility;
+
+// Any form will do: the trainer works on the units its caller names, and the fake backend's
+// handles come from the unit alone. Units other than the program's own show that it does.
+const platform::Form kSomeForm{};
+constexpr platform::UnitId kWindow = 7, kReceiver = 2;
+constexpr trainer::WindowUnits kUnits{&kSomeForm, kWindow, kReceiver};
 
 class Trainer : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::fake::Reset();
-    hotkeyIds.fill(0);
-    trainer::visibilityState = 0;
+    trainer::ResetState();
   }
+  void TearDown() override { trainer::ResetState(); }
   static platform::fake::State& fake() { return platform::fake::state(); }
+  static std::array<std::int32_t, trainer::kSlotCount>& hotkeyIds() {
+    return trainer::TheState().hotkeyIds;
+  }
 
   // The letters typed, as the virtual keys of their down events; checks each is released at once.
   static std::string Typed() {
@@ -29,49 +38,48 @@ class Trainer : public ::testing::Test {
     for (std::size_t i = 0; i < events.size(); i += 2) {
       EXPECT_FALSE(events[i].keyUp);
       EXPECT_TRUE(i + 1 < events.size() &&
-                  events[i + 1] == (KeyEvent{events[i].virtualKey, events[i].scanCode, true}));
-      letters += static_cast<char>(events[i].virtualKey);
+                  events[i + 1] == (KeyEvent{events[i].code, events[i].scanCode, true}));
+      letters += static_cast<char>(events[i].code);
     }
     return letters;
   }
 };
 
-TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrder) {
-  trainer::RegisterTrainerHotkeys();
+TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
+  trainer::RegisterTrainerHotkeys(kUnits);
   const auto& calls = fake().hotkeyCalls;
   ASSERT_EQ(calls.size(), 8u);
   const std::uint32_t keys[] = {'1', '2', '3', '4', '5', '6', '8', '9'};
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(calls[i].virtualKey, keys[i]);
+    EXPECT_EQ(calls[i].key, keys[i]);
     EXPECT_EQ(calls[i].modifiers, 0u);
-    EXPECT_EQ(calls[i].window, HandleOf(app::TrainerWindow));
-    EXPECT_EQ(calls[i].receiver, HandleOf(app::标签1));
-    EXPECT_EQ(hotkeyIds[i], 33001 + i);
+    EXPECT_EQ(calls[i].window, HandleOf(kWindow));
+    EXPECT_EQ(calls[i].receiver, HandleOf(kReceiver));
+    EXPECT_EQ(hotkeyIds()[i], 33001 + i);
   }
-  EXPECT_EQ(fake().unitHandleCalls, 16);  // both handles fetched afresh for every row
-  EXPECT_EQ(hotkeyIds[8], 0);
-  EXPECT_EQ(hotkeyIds[9], 0);
+  EXPECT_EQ(hotkeyIds()[8], 0);
+  EXPECT_EQ(hotkeyIds()[9], 0);
 }
 
 TEST_F(Trainer, ARefusedKeyLeavesZeroAndStillUsesUpItsIdentifier) {
   fake().refusedKeys = {'3'};
-  trainer::RegisterTrainerHotkeys();
+  trainer::RegisterTrainerHotkeys(kUnits);
   const std::int32_t expected[] = {33001, 33002, 0, 33004, 33005, 33006, 33007, 33008, 0, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(hotkeyIds[i], expected[i]) << "slot " << i + 1;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(hotkeyIds()[i], expected[i]) << "slot " << i + 1;
 }
 
 TEST_F(Trainer, EachIssuedIdentifierTypesItsSlotsCode) {
-  trainer::RegisterTrainerHotkeys();
+  trainer::RegisterTrainerHotkeys(kUnits);
   for (const trainer::CodeRow& row : trainer::kCodeTable) {
     fake().keyEvents.clear();
-    trainer::DispatchHotkey(hotkeyIds[row.slot - 1], 0);
+    trainer::DispatchHotkey(hotkeyIds()[row.slot - 1], 0);
     EXPECT_EQ(Typed(), row.code) << "key " << row.key;
   }
 }
 
 TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
   fake().refusedKeys = {'5'};  // slot 5 holds 0, as do the two extra slots
-  trainer::RegisterTrainerHotkeys();
+  trainer::RegisterTrainerHotkeys(kUnits);
   for (std::int32_t id : {0, 33000, 33009, -1, 12345}) {
     trainer::DispatchHotkey(id, 0);
     EXPECT_TRUE(fake().keyEvents.empty()) << id;
@@ -80,28 +88,48 @@ TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
 }
 
 TEST_F(Trainer, ExtraSlotsTypeTheNinthCodeAndToggleVisibility) {
-  hotkeyIds[8] = 40009;
-  hotkeyIds[9] = 40010;
+  trainer::RegisterTrainerHotkeys(kUnits);
+  hotkeyIds()[8] = 40009;
+  hotkeyIds()[9] = 40010;
   trainer::DispatchHotkey(40009, 0);
   EXPECT_EQ(Typed(), "SILVERCOMPASSPOINTSOUT");
 
-  for (int i = 0; i < 4; ++i) trainer::DispatchHotkey(40010, 0);
-  const auto& v = fake().visibleCalls;
-  ASSERT_EQ(v.size(), 4u);
   // The first use hides; from then on it alternates.
-  EXPECT_FALSE(v[0].visible);
-  EXPECT_TRUE(v[1].visible);
-  EXPECT_FALSE(v[2].visible);
-  EXPECT_TRUE(v[3].visible);
-  for (const auto& call : v) EXPECT_EQ(call.unit, app::TrainerWindow);
-  EXPECT_EQ(trainer::visibilityState, 2);
+  const Visibility after[] = {Visibility::Hidden, Visibility::Shown, Visibility::Hidden,
+                              Visibility::Shown};
+  for (std::size_t i = 0; i < std::size(after); ++i) {
+    trainer::DispatchHotkey(40010, 0);
+    ASSERT_EQ(fake().visibleCalls.size(), i + 1);
+    EXPECT_EQ(fake().visibleCalls[i].unit, kWindow) << i;
+    EXPECT_EQ(fake().visibleCalls[i].visible, after[i] == Visibility::Shown) << i;
+    EXPECT_EQ(trainer::TheState().visibility, after[i]) << i;
+  }
 }
 
-TEST_F(Trainer, DoubleClickOnlyHides) {
+TEST_F(Trainer, DoubleClickOnlyHidesAndLeavesTheToggleAsItWas) {
+  trainer::RegisterTrainerHotkeys(kUnits);
   trainer::HideOnDoubleClick(5, 6, 7);
   ASSERT_EQ(fake().visibleCalls.size(), 1u);
+  EXPECT_EQ(fake().visibleCalls[0].unit, kWindow);
   EXPECT_FALSE(fake().visibleCalls[0].visible);
-  EXPECT_EQ(trainer::visibilityState, 0);
+  EXPECT_EQ(trainer::TheState().visibility, Visibility::NeverToggled);
+}
+
+TEST_F(Trainer, ResetForgetsTheSlotsTheToggleAndThePace) {
+  trainer::RegisterTrainerHotkeys(kUnits);
+  trainer::TheState().hotkeyIds[9] = 40010;
+  trainer::DispatchHotkey(40010, 0);
+  trainer::TheState().typist.SetPace(30);
+  trainer::TypeCode("AB");  // holds A down
+  ASSERT_TRUE(trainer::TheState().typist.busy());
+  trainer::ResetState();
+  EXPECT_EQ(hotkeyIds(), (std::array<std::int32_t, trainer::kSlotCount>{}));
+  EXPECT_EQ(trainer::TheState().visibility, Visibility::NeverToggled);
+  EXPECT_EQ(trainer::TheState().typist.pace(), 0);
+  EXPECT_FALSE(trainer::TheState().typist.busy());
+  // The held key came up, and no wake-up call is left to type the rest.
+  EXPECT_EQ(fake().keyEvents.back(), (KeyEvent{'A', 0x1E, true}));
+  EXPECT_FALSE(fake().wake);
 }
 
 TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShiftWithTheLayoutsScanCode) {
@@ -116,7 +144,6 @@ TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShiftWithTheLayoutsSc
     EXPECT_EQ(e[2 * i], (KeyEvent{vk, scanCodes[i], false})) << i;
     EXPECT_EQ(e[2 * i + 1], (KeyEvent{vk, scanCodes[i], true})) << i;
   }
-  EXPECT_EQ(fake().cursorQueries, 1);
 }
 
 TEST_F(Trainer, TypeCodeOfNothingInjectsNothing) {
@@ -124,23 +151,19 @@ TEST_F(Trainer, TypeCodeOfNothingInjectsNothing) {
   EXPECT_TRUE(fake().keyEvents.empty());
 }
 
-TEST_F(Trainer, ACharacterWithoutAKeyGoesOutAsVirtualKeyFF) {
+TEST_F(Trainer, ACharacterWithoutAKeySendsNothingAndTheRestIsStillTyped) {
   trainer::TypeCode("#");
-  EXPECT_EQ(fake().keyEvents, (std::vector<KeyEvent>{{0xFF, 0, false}, {0xFF, 0, true}}));
+  EXPECT_TRUE(fake().keyEvents.empty());
+  trainer::TypeCode("A#B");
+  EXPECT_EQ(Typed(), "AB");
 }
 
 TEST_F(Trainer, TimersTypeTheirCodesWhenTheyRun) {
-  trainer::TypeQuiltboxOnTimer();
+  trainer::OnQuiltboxTimer();
   EXPECT_EQ(Typed(), "QUILTBOX");
   fake().keyEvents.clear();
-  trainer::TypeMarbleOnTimer();
+  trainer::OnMarbleGateTimer();
   EXPECT_EQ(Typed(), "MARBLEGATEWHISTLES");
-}
-
-TEST_F(Trainer, LoadingTheWindowRegistersTheHotkeysThroughItsCreatedEvent) {
-  platform::LoadStartupWindow(app::trainerWindow);
-  EXPECT_EQ(fake().hotkeyCalls.size(), 8u);
-  EXPECT_EQ(hotkeyIds[7], 33008);
 }
 
 }  // namespace

@@ -35,9 +35,8 @@ class PacedTyping : public ::testing::Test {
     const auto& e = state().keyEvents;
     for (std::size_t i = 0; i < e.size(); i += 2) {
       EXPECT_FALSE(e[i].keyUp) << i;
-      EXPECT_TRUE(i + 1 < e.size() && e[i + 1].keyUp && e[i + 1].virtualKey == e[i].virtualKey)
-          << i;
-      letters += static_cast<char>(e[i].virtualKey);
+      EXPECT_TRUE(i + 1 < e.size() && e[i + 1].keyUp && e[i + 1].code == e[i].code) << i;
+      letters += static_cast<char>(e[i].code);
     }
     return letters;
   }
@@ -170,10 +169,12 @@ TEST_F(PacedTyping, ACharacterWithoutAKeyTakesItsTurnWithoutAPress) {
   typist_.SetPace(10);
   typist_.Type("A#B");
   RunWakes();
-  // Windows sends "no key" as virtual key 0xFF: it is still a key press there.
-  EXPECT_EQ(Typed(),
-            "A\xFF"
-            "B");
+  EXPECT_EQ(Typed(), "AB") << "nothing is sent for a character the layout has no key for";
+  // Its turn still passes: B goes down a whole pace after the turn, which came a pace after A.
+  const auto& t = state().keyEventTimes;
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_GE(t[2] - t[1], 20'000);
+  EXPECT_FALSE(typist_.busy());
 }
 
 TEST_F(PacedTyping, ThePaceIsKeptWithinItsRange) {

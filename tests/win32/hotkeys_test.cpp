@@ -11,11 +11,12 @@
 
 #include "platform/hotkeys.h"
 #include "platform/keyboard.h"
+#include "platform/win32/win32.h"
 #include "trainer/type_code.h"
 
 namespace {
 
-using platform::kHotkeyFeedbackMessage;
+using platform::win32::kHotkeyFeedbackMessage;
 
 struct Received {
   HWND to;
@@ -58,7 +59,7 @@ struct Fixture {
   std::int32_t first = 0, second = 0;
 };
 
-Fixture& F() {
+Fixture& SharedFixture() {
   static Fixture f = [] {
     Fixture f;
     f.first =
@@ -69,20 +70,20 @@ Fixture& F() {
   return f;
 }
 
-platform::NativeHandle H(HWND h) { return reinterpret_cast<platform::NativeHandle>(h); }
+platform::NativeHandle AsHandle(HWND h) { return reinterpret_cast<platform::NativeHandle>(h); }
 
 TEST(HotkeyService, TheFirstRegistrationSubclassesTheWindowAndLaterOnesKeepTheHook) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   EXPECT_EQ(f.first, platform::kFirstHotkeyId);
   const auto hooked = GetWindowLongPtrW(f.window, GWLP_WNDPROC);
   EXPECT_NE(hooked, reinterpret_cast<LONG_PTR>(f.original));
-  f.second = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F14);
+  f.second = platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F14);
   EXPECT_EQ(f.second, platform::kFirstHotkeyId + 1);
   EXPECT_EQ(GetWindowLongPtrW(f.window, GWLP_WNDPROC), hooked);
 }
 
 TEST(HotkeyService, AnIssuedHotkeyBecomesOneFeedbackMessageAndStillReachesTheWindow) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   feedback.clear();
   hotkeysSeen.clear();
   SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), MAKELPARAM(0, VK_F13));
@@ -97,7 +98,7 @@ TEST(HotkeyService, AnIssuedHotkeyBecomesOneFeedbackMessageAndStillReachesTheWin
 }
 
 TEST(HotkeyService, IdentifiersNeverIssuedProduceNoFeedback) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   feedback.clear();
   hotkeysSeen.clear();
   const WPARAM unknown[] = {0, platform::kFirstHotkeyId - 1, 40000, static_cast<WPARAM>(-1)};
@@ -107,12 +108,14 @@ TEST(HotkeyService, IdentifiersNeverIssuedProduceNoFeedback) {
 }
 
 TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
-  Fixture& f = F();
+  Fixture& f = SharedFixture();
   // F15 taken first, so the second registration of the same key is refused.
-  const std::int32_t taken = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15);
+  const std::int32_t taken =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F15);
   ASSERT_NE(taken, 0);
-  EXPECT_EQ(platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F15), 0);
-  const std::int32_t next = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F16);
+  EXPECT_EQ(platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F15), 0);
+  const std::int32_t next =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F16);
   EXPECT_EQ(next, taken + 2);
 
   // The refused identifier was issued, so a WM_HOTKEY carrying it is still delivered.
@@ -122,8 +125,8 @@ TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
 }
 
 TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
-  Fixture& f = F();
-  platform::RegisterHotkey(H(f.window), H(f.receiverB), 0, VK_F17);
+  Fixture& f = SharedFixture();
+  platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverB), 0, VK_F17);
   feedback.clear();
   SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), 0);
   ASSERT_EQ(feedback.size(), 1u);
@@ -131,8 +134,9 @@ TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
 }
 
 TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
-  Fixture& f = F();
-  const std::int32_t id = platform::RegisterHotkey(H(f.window), H(f.receiverA), 0, VK_F18);
+  Fixture& f = SharedFixture();
+  const std::int32_t id =
+      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), 0, VK_F18);
   ASSERT_NE(id, 0);
   feedback.clear();
   keybd_event(VK_F18, 0, 0, 0);
@@ -160,9 +164,18 @@ LRESULT CALLBACK RecordingEditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcW(editProc, h, m, w, l);
 }
 
+// A character this thread's layout has no key for; 0 if it has a key for every one.
+char CharacterWithoutAKey() {
+  const HKL layout = GetKeyboardLayout(0);
+  for (int c = 1; c < 256; ++c) {
+    if ((VkKeyScanExA(static_cast<char>(c), layout) & 0xFF) == 0xFF) return static_cast<char>(c);
+  }
+  return 0;
+}
+
 // A code typed into a focused edit control, in one burst and paced: the window receives the
 // letters' plain keys, each with the scan code the layout gives it, and the paced keys are
-// driven by the message loop's timer.
+// driven by the message loop's timer. A character in it that no key types sends nothing at all.
 TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
   HWND top = CreateWindowExW(0, L"STATIC", L"typing target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
                              10, 300, 100, nullptr, nullptr, nullptr, nullptr);
@@ -180,13 +193,21 @@ TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
     want.push_back({static_cast<WPARAM>(c), MapVirtualKeyExA(c, MAPVK_VK_TO_VSC, layout)});
     EXPECT_NE(want.back().scanCode, 0u) << c;
   }
-  for (const int pace : {0, 20}) {
-    SCOPED_TRACE(pace);
+  const char noKey = CharacterWithoutAKey();
+  ASSERT_NE(noKey, 0) << "the layout has a key for every character";
+  const std::string withoutAKey = std::string("QUILT") + noKey + "BOX";
+  struct Case {
+    int pace;
+    std::string_view code;
+  };
+  for (const Case& c :
+       {Case{0, "QUILTBOX"}, Case{20, "QUILTBOX"}, Case{0, withoutAKey}, Case{20, withoutAKey}}) {
+    SCOPED_TRACE(testing::Message() << "pace " << c.pace << ", code of " << c.code.size());
     SetWindowTextW(edit, L"");
     editKeyDowns.clear();
     trainer::Typist typist;
-    typist.SetPace(pace);
-    typist.Type("QUILTBOX");
+    typist.SetPace(c.pace);
+    typist.Type(c.code);
     wchar_t text[64] = {};
     MSG msg;
     for (int i = 0; i < 500 && (GetWindowTextLengthW(edit) < 8 || typist.busy()); ++i) {

@@ -15,8 +15,9 @@
 #include "platform/gradient.h"
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
+#include "platform/win32/win32.h"
+#include "tests/support/recording_form.h"
 #include "tests/win32/render.h"
-#include "tests/win32/test_forms.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ class Runtime : public ::testing::Test {
 };
 
 TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
-  Load();
+  const platform::UnitDef& def = Load().units[app::TrainerWindow];
   RECT outer;
   GetWindowRect(window_, &outer);
-  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - 380) / 2);
-  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - 184) / 2);
-  EXPECT_EQ(outer.right - outer.left, 380);
-  EXPECT_EQ(outer.bottom - outer.top, 184);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2);
+  EXPECT_EQ(outer.right - outer.left, def.width);
+  EXPECT_EQ(outer.bottom - outer.top, def.height);
 
   const LONG style = GetWindowLongW(window_, GWL_STYLE);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
@@ -110,46 +111,41 @@ TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
 
 TEST_F(Runtime, UnitsSitAtTheirPlacesStackedInFormOrder) {
   const auto& form = Load();
-  struct Expected {
-    platform::UnitId unit;
-    RECT place;
-    bool visible;
-  };
-  const Expected expected[] = {
-      {app::标签3, {216, 0, 376, 152}, true},   {app::标签2, {120, 0, 248, 152}, true},
-      {app::标签1, {0, 1, 376, 152}, true},     {app::时钟2, {152, 176, 208, 208}, false},
-      {app::时钟1, {56, 160, 112, 200}, false},
-  };
+  // Form order is stacking order: the children from the top down are the units after the window.
   HWND child = GetWindow(window_, GW_CHILD);
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(std::string(form.units[e.unit].name));
-    HWND hwnd = Unit(form, e.unit);
-    EXPECT_EQ(child, hwnd);  // z-order, top to bottom
+  for (platform::UnitId unit = 1; unit < static_cast<platform::UnitId>(form.units.size()); ++unit) {
+    const platform::UnitDef& def = form.units[unit];
+    SCOPED_TRACE(std::string(def.name));
+    HWND hwnd = Unit(form, unit);
+    EXPECT_EQ(child, hwnd);
     child = GetWindow(child, GW_HWNDNEXT);
     RECT r;
     GetWindowRect(hwnd, &r);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_TRUE(EqualRect(&r, &e.place))
+    const RECT place{def.left, def.top, def.left + def.width, def.top + def.height};
+    EXPECT_TRUE(EqualRect(&r, &place))
         << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, e.visible);
+    // Labels show; timers are only names for their events.
+    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, def.kind == platform::UnitKind::Label);
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE;
     EXPECT_EQ(style, WS_CHILD | WS_CLIPSIBLINGS);
     EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE), 0);
   }
   EXPECT_EQ(child, nullptr);
-  EXPECT_EQ(GetClassLongW(Unit(form, app::标签1), GCL_STYLE),
+  EXPECT_EQ(GetClassLongW(Unit(form, app::KeyList), GCL_STYLE),
             static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
-  EXPECT_EQ(GetClassLongW(Unit(form, app::时钟1), GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS));
+  EXPECT_EQ(GetClassLongW(Unit(form, app::QuiltboxTimer), GCL_STYLE),
+            static_cast<DWORD>(CS_DBLCLKS));
   // Period 0: no timer was started, so there is none to kill.
-  EXPECT_FALSE(KillTimer(Unit(form, app::时钟1), 1000));
+  EXPECT_FALSE(KillTimer(Unit(form, app::QuiltboxTimer), 1000));
 }
 
 TEST_F(Runtime, TextsReadBackExactlyThroughTheWideFunctions) {
   const auto& form = Load();
   EXPECT_EQ(TextOf(window_), L"Vantrope修改器V1.0  By：Ketterly");
-  EXPECT_EQ(TextOf(Unit(form, app::标签2)), L"制作人：By:Ketterly");
-  EXPECT_EQ(TextOf(Unit(form, app::标签3)), L"开户功能是按F1 F2 不是1 2");
-  EXPECT_EQ(TextOf(Unit(form, app::标签1)),
+  EXPECT_EQ(TextOf(Unit(form, app::CreditLine)), L"制作人：By:Ketterly");
+  EXPECT_EQ(TextOf(Unit(form, app::Note)), L"开户功能是按F1 F2 不是1 2");
+  EXPECT_EQ(TextOf(Unit(form, app::KeyList)),
             L"1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n"
             L"5得到一辆坦克   \r\n6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n"
             L"9变成黑手党成员");
@@ -160,12 +156,13 @@ TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheWindowStillHidden) {
   EXPECT_EQ(recorder().created, 1);
   EXPECT_TRUE(recorder().createdSawUnits);
   EXPECT_TRUE(recorder().createdSawLabelsShown);
+  EXPECT_TRUE(recorder().createdSawTimersHidden);
   EXPECT_TRUE(recorder().createdSawWindowHidden);
   EXPECT_TRUE(IsWindowVisible(window_));
 }
 
 TEST_F(Runtime, AWindowClosedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
-  recorder().closeOnCreated = true;
+  recorder().onCreated = testforms::DestroyWindowFromHandler;
   Load();
   EXPECT_FALSE(IsWindow(window_));
   platform::RunMessageLoop();  // returns at once: no window is alive
@@ -181,8 +178,8 @@ LRESULT CALLBACK SendFeedbackWhileLoading(int code, WPARAM wParam, LPARAM lParam
     wchar_t cls[32] = {};
     GetClassNameW(msg->hwnd, cls, 32);
     if (std::wstring(cls) == L"VantropeLabel") {
-      SendMessageW(msg->hwnd, platform::kHotkeyFeedbackMessage, 5, 6);
-      PostMessageW(msg->hwnd, platform::kHotkeyFeedbackMessage, 7, 8);
+      SendMessageW(msg->hwnd, platform::win32::kHotkeyFeedbackMessage, 5, 6);
+      PostMessageW(msg->hwnd, platform::win32::kHotkeyFeedbackMessage, 7, 8);
     }
   }
   return CallNextHookEx(loadingHook, code, wParam, lParam);
@@ -199,11 +196,14 @@ TEST_F(Runtime, EventsRaisedWhileLoadingAreDroppedNotQueued) {
   EXPECT_TRUE(recorder().feedback.empty());
 
   recorder().feedbackResult = 77;
-  EXPECT_EQ(SendMessageW(Unit(form, app::标签1), platform::kHotkeyFeedbackMessage, 33001, -5), 77);
+  EXPECT_EQ(
+      SendMessageW(Unit(form, app::KeyList), platform::win32::kHotkeyFeedbackMessage, 33001, -5),
+      77);
   EXPECT_EQ(recorder().feedback, (std::vector<std::int32_t>{33001, -5}));
   // A handler that gives no result answers 0.
-  EXPECT_EQ(SendMessageW(Unit(form, app::标签2), platform::kHotkeyFeedbackMessage, 1, 2), 0);
-  EXPECT_EQ(recorder().voidFeedback, 1);
+  EXPECT_EQ(
+      SendMessageW(Unit(form, app::CreditLine), platform::win32::kHotkeyFeedbackMessage, 1, 2), 0);
+  EXPECT_EQ(recorder().creditLineFeedback, 1);
 }
 
 struct EscCase {
@@ -218,7 +218,7 @@ TEST_F(Runtime, EscClosesOnlyWithoutCtrlShiftOrAlt) {
     testforms::ResetRecorder();
     const auto& form = Load();
     HoldKeys(c.held);
-    PostMessageW(Unit(form, app::标签1), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageW(Unit(form, app::KeyList), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     // Ends the loop either way; the close-query count tells whether Esc closed first.
     PostMessageW(window_, WM_CLOSE, 0, 0);
     platform::RunMessageLoop();
@@ -245,7 +245,7 @@ void CountDispatchedDoubleClicks(HWND label) {
 
 TEST_F(Runtime, DoubleClickOnTheKeyListRaisesItsEventWithPositionAndModifiers) {
   const auto& form = Load();
-  HWND keyList = Unit(form, app::标签1);
+  HWND keyList = Unit(form, app::KeyList);
   // Count what actually gets dispatched to the label.
   CountDispatchedDoubleClicks(keyList);
 
@@ -261,7 +261,7 @@ TEST_F(Runtime, DoubleClickOnTheKeyListRaisesItsEventWithPositionAndModifiers) {
 
 TEST_F(Runtime, ADoubleClickHandlerResultOfZeroKeepsTheMessageFromDispatch) {
   const auto& form = Load();
-  HWND keyList = Unit(form, app::标签1);
+  HWND keyList = Unit(form, app::KeyList);
   CountDispatchedDoubleClicks(keyList);
   recorder().doubleClickResult = 0;
   PostMessageW(keyList, WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 4));
@@ -282,14 +282,14 @@ TEST_F(Runtime, SetVisibleHidesAndShowsWithoutDestroying) {
   const auto& form = Load();
   platform::SetVisible(form, app::TrainerWindow, false);
   EXPECT_FALSE(IsWindowVisible(window_));
-  EXPECT_TRUE(IsWindow(Unit(form, app::标签1)));
+  EXPECT_TRUE(IsWindow(Unit(form, app::KeyList)));
   platform::SetVisible(form, app::TrainerWindow, true);
   EXPECT_TRUE(IsWindowVisible(window_));
 }
 
 TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelongs) {
   const auto& form = Load();
-  for (platform::UnitId unit : {app::标签1, app::标签2, app::标签3}) {
+  for (platform::UnitId unit : {app::KeyList, app::CreditLine, app::Note}) {
     SCOPED_TRACE(std::string(form.units[unit].name));
     const testrender::Rendered r = testrender::Render(Unit(form, unit));
     ASSERT_EQ(r.height, form.units[unit].height);
@@ -300,7 +300,7 @@ TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelon
     }
     const auto [firstInk, lastInk] = testrender::InkRows(r);
     ASSERT_GE(firstInk, 0) << "no text drawn";
-    if (unit == app::标签1) {
+    if (unit == app::KeyList) {
       EXPECT_LT(firstInk, 8);   // the key list starts at the top
       EXPECT_GT(lastInk, 100);  // and runs down over several lines
     } else {
@@ -309,8 +309,11 @@ TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelon
       EXPECT_LT(lastInk, middle + 16);
     }
   }
-  // 标签1 is one row shorter and starts a row lower: its colours lag its neighbours' by a row.
-  EXPECT_EQ(platform::GradientRow(form.gradient, 151, 150), (platform::Rgb{0, 255, 0}));
+  // The key list is one row shorter and starts a row lower: its colours lag its neighbours' by a
+  // row.
+  const int keyListHeight = form.units[app::KeyList].height;
+  EXPECT_EQ(platform::GradientRow(form.gradient, keyListHeight, keyListHeight - 1),
+            form.gradient.back());
 }
 
 // ---- The end of the process, in a child process of this test executable ----
@@ -422,7 +425,8 @@ constexpr platform::Binding kChildBindings[] = {
 int windowsCreated = 0;
 HHOOK cbtHook = nullptr;
 LRESULT CALLBACK FailFourthWindow(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_CREATEWND && ++windowsCreated == 4) return 1;  // the window, 标签3, 标签2, 标签1
+  if (code == HCBT_CREATEWND && ++windowsCreated == 4)
+    return 1;  // the window, the note, the credit line, the key list
   return CallNextHookEx(cbtHook, code, wParam, lParam);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/gradient.h"
 #include "platform/runtime.h"
 #include "tests/win32/render.h"
-#include "trainer/code_table.h"
+#include "trainer/state.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   platform::InitRuntime();
   platform::LoadStartupWindow(app::trainerWindow);  // the real form, handlers and hotkeys
   const HWND window = Unit(app::TrainerWindow);
-  const HWND labels[] = {Unit(app::标签1), Unit(app::标签2), Unit(app::标签3)};
-  ASSERT_NE(trainer::hotkeyIds[0], 0) << "the hotkeys were not registered";
+  const HWND labels[] = {Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)};
+  ASSERT_NE(trainer::TheState().hotkeyIds[0], 0) << "the hotkeys were not registered";
 
   for (int i = 0; i < 100'000; ++i) {
     RedrawWindow(labels[i % 3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -40,7 +40,7 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   // Each press types its code into whatever has the focus; the letters come back to this
   // thread's queue when that is the trainer itself, so keep the queue short.
   for (int i = 0; i < 10'000; ++i) {
-    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::hotkeyIds[i % 8]), 0);
+    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::TheState().hotkeyIds[i % 8]), 0);
     if (i % 20 == 0) DrainQueue();
   }
   DrainQueue();

@@ -24,9 +24,8 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/x11/x11.h"
-#include "tests/x11/recording_form.h"
+#include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
-#include "trainer/type_code.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ class Hotkeys : public ::testing::Test {
   void Load() {
     platform::LoadStartupWindow(testforms::RecordingForm());
     window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
-    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
   }
   std::int32_t Register(std::uint32_t virtualKey) {
     return platform::RegisterHotkey(window_, label_, 0, virtualKey);
@@ -148,15 +147,21 @@ class Hotkeys : public ::testing::Test {
 TEST_F(Hotkeys, AKeyAnotherClientHoldsIsRefusedAndStillUsesUpItsIdentifier) {
   Load();
   ASSERT_TRUE(OtherClientGrabs(XK_3));
+  testing::internal::CaptureStderr();
   const std::int32_t first = Register('1');
   const std::int32_t refused = Register('3');
   const std::int32_t third = Register('4');
+  // This program cannot hold one hotkey twice either, but that is its own doing: no word of it.
+  const std::int32_t again = Register('1');
+  const std::int32_t fifth = Register('2');
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_GE(first, platform::kFirstHotkeyId);
   EXPECT_EQ(refused, 0);
   EXPECT_EQ(third, first + 2);
-  // This program cannot hold one hotkey twice either.
-  EXPECT_EQ(Register('1'), 0);
-  EXPECT_EQ(Register('2'), first + 4);
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(fifth, first + 4);
+  // One line, naming the key the other program holds.
+  EXPECT_EQ(said, "vantrope-trainer: key 3 is held by another program; its hotkey is off\n");
 
   client_.Tap(XK_3);
   EXPECT_EQ(Feedback(), std::vector<std::int32_t>{});  // the other client's
@@ -264,11 +269,75 @@ TEST_F(Hotkeys, AfterAKeymapChangeTheHotkeyFollowsItsKeyToTheNewKeycode) {
   EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
 }
 
+// Puts a key on another modifier for the life of the object, and back.
+class MovedModifier {
+ public:
+  MovedModifier(Display* display, KeySym keysym) : display_(display) {
+    saved_ = XGetModifierMapping(display);
+    const KeyCode keycode = XKeysymToKeycode(display, keysym);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    const int per = map->max_keypermod;
+    int from = -1, to = -1;
+    for (int modifier = 3; modifier < 8; ++modifier) {  // Mod1 to Mod5
+      bool empty = true;
+      for (int i = 0; i < per; ++i) {
+        const KeyCode k = map->modifiermap[modifier * per + i];
+        if (k == keycode) from = modifier;
+        empty = empty && k == 0;
+      }
+      if (empty && to < 0) to = modifier;
+    }
+    if (from >= 0 && to >= 0) {
+      for (int i = 0; i < per; ++i) {
+        if (map->modifiermap[from * per + i] == keycode) map->modifiermap[from * per + i] = 0;
+      }
+      map->modifiermap[to * per] = keycode;
+      if (XSetModifierMapping(display, map) == MappingSuccess) mask_ = 1u << to;
+    }
+    XFreeModifiermap(map);
+    XSync(display, False);
+  }
+  ~MovedModifier() {
+    if (mask_) XSetModifierMapping(display_, saved_);
+    XFreeModifiermap(saved_);
+    XSync(display_, False);
+  }
+  unsigned mask() const { return mask_; }  // the key's new modifier bit; 0 if it did not move
+
+ private:
+  Display* display_;
+  XModifierKeymap* saved_;
+  unsigned mask_ = 0;
+};
+
+TEST_F(Hotkeys, AfterTheModifierMapChangesAHotkeyStillFiresWithTheMovedLockOn) {
+  Load();
+  const std::int32_t id = Register('9');
+  ASSERT_NE(id, 0);
+  client_.Tap(XK_9);  // the masks as they were are in use now
+  ASSERT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+  {
+    MovedModifier moved(client_.get(), XK_Num_Lock);
+    ASSERT_NE(moved.mask(), 0u) << "Num Lock could not be moved to a free modifier";
+    ASSERT_NE(moved.mask(), masks_.numLock);
+    platform::x11::PumpEvents();  // takes the mapping change
+    client_.Tap(XK_Num_Lock);
+    ASSERT_TRUE(client_.Locked(moved.mask()));
+    client_.Tap(XK_9);
+    EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+    client_.Tap(XK_Num_Lock);
+    ASSERT_FALSE(client_.Locked(moved.mask()));
+  }
+  platform::x11::PumpEvents();
+  client_.Tap(XK_9);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+}
+
 TEST_F(Hotkeys, APressBeforeTheLoopWaitsForItAndTheHotkeyLapsesWithTheWindow) {
   std::int32_t id = 0;
   recorder().onCreated = [&] {
     window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
-    label_ = platform::UnitHandle(testforms::RecordingForm(), app::标签1);
+    label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
     id = Register('8');
   };
   recorder().onFeedback = [] { testforms::DestroyWindowFromHandler(); };
@@ -322,7 +391,7 @@ TEST_F(Hotkeys, ACodeArrivesInTheFocusedWindowAsPlainLetterKeysInOrder) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(std::string(c.code));
-    trainer::TypeCode(c.code);
+    for (const char ch : c.code) platform::PressKey(ch);
     XSync(platform::x11::CurrentDisplay(), False);  // the server has taken every key
     std::string keys;
     bool alternate = true, shifted = false;
@@ -389,7 +458,7 @@ TEST_F(Hotkeys, AHotkeyPressedWhileACodeIsTypedTypesItsWholeCodeAfterTheWholeFir
           client_.Key(c.second, true);
           client_.Sync();
         }
-        if (i < code.size()) platform::PressKey(code.substr(i, 1));
+        if (i < code.size()) platform::PressKey(code[i]);
       }
       if (pressing) client_.Key(c.second, false);
     };

@@ -22,7 +22,7 @@
 #include "platform/gradient.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
-#include "tests/x11/recording_form.h"
+#include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
 
 namespace {
@@ -31,7 +31,14 @@ using testforms::recorder;
 using xclient::Point;
 
 constexpr platform::Rgb kButtonFace{240, 240, 240};
-constexpr int kClientWidth = 374, kClientHeight = 159;
+// The client area a window of the form's outer size has on Windows, with the default metrics of
+// a fixed frame (3 pixels) and a caption (19).
+const platform::UnitDef& kWindowDef = app::trainerWindow.units[app::TrainerWindow];
+const int kClientWidth = kWindowDef.width - 2 * 3;
+const int kClientHeight = kWindowDef.height - 19 - 2 * 3;
+const platform::UnitDef& kKeyList = app::trainerWindow.units[app::KeyList];
+const platform::UnitDef& kCreditLine = app::trainerWindow.units[app::CreditLine];
+const platform::UnitDef& kNote = app::trainerWindow.units[app::Note];
 
 class Runtime : public ::testing::Test {
  protected:
@@ -171,8 +178,8 @@ TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
   Load();
   // Bottom to top, as the server lists them.
   EXPECT_EQ(client_.Children(window_),
-            (std::vector<Window>{Unit(app::时钟1), Unit(app::时钟2), Unit(app::标签1),
-                                 Unit(app::标签2), Unit(app::标签3)}));
+            (std::vector<Window>{Unit(app::QuiltboxTimer), Unit(app::MarbleGateTimer),
+                                 Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)}));
   for (platform::UnitId unit = 1; unit < 6; ++unit) {
     const platform::UnitDef& def = form_->units[unit];
     SCOPED_TRACE(std::string(def.name));
@@ -192,16 +199,19 @@ TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
     Point client;
     platform::UnitId owner;  // 0: the window itself
   };
+  // Each label's uncovered part, corner to corner, and the window's own strips around them.
+  const int keyListBottom = kKeyList.top + kKeyList.height - 1;
+  const int labelsBottom = kNote.top + kNote.height - 1;
   const PointCase points[] = {
-      {{0, 1}, app::标签1},
-      {{119, 151}, app::标签1},
-      {{120, 0}, app::标签2},
-      {{215, 151}, app::标签2},
-      {{216, 0}, app::标签3},
-      {{373, 151}, app::标签3},
-      {{0, 0}, 0},
-      {{119, 0}, 0},
-      {{200, 152}, 0},
+      {{kKeyList.left, kKeyList.top}, app::KeyList},
+      {{kCreditLine.left - 1, keyListBottom}, app::KeyList},
+      {{kCreditLine.left, kCreditLine.top}, app::CreditLine},
+      {{kNote.left - 1, labelsBottom}, app::CreditLine},
+      {{kNote.left, kNote.top}, app::Note},
+      {{kClientWidth - 1, labelsBottom}, app::Note},
+      {{0, kKeyList.top - 1}, 0},
+      {{kCreditLine.left - 1, kKeyList.top - 1}, 0},
+      {{(kCreditLine.left + kNote.left) / 2, labelsBottom + 1}, 0},
   };
   for (const PointCase& p : points) {
     int x = 0, y = 0;
@@ -215,9 +225,9 @@ TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheLabelsMappedWhileTheWindowIsN
   Load();
   EXPECT_EQ(recorder().created, 1);
   EXPECT_TRUE(recorder().createdSawUnits);
-  EXPECT_TRUE(recorder().createdSawLabelsMapped);
-  EXPECT_TRUE(recorder().createdSawTimersUnmapped);
-  EXPECT_TRUE(recorder().createdSawWindowUnmapped);
+  EXPECT_TRUE(recorder().createdSawLabelsShown);
+  EXPECT_TRUE(recorder().createdSawTimersHidden);
+  EXPECT_TRUE(recorder().createdSawWindowHidden);
   EXPECT_EQ(client_.MapState(window_), IsViewable);
 }
 
@@ -245,8 +255,9 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
     platform::UnitId unit;
     int left, right;  // the columns where the label is on top
   };
-  for (const Visible& v : {Visible{app::标签1, 0, 120}, Visible{app::标签2, 120, 216},
-                           Visible{app::标签3, 216, kClientWidth}}) {
+  for (const Visible& v : {Visible{app::KeyList, kKeyList.left, kCreditLine.left},
+                           Visible{app::CreditLine, kCreditLine.left, kNote.left},
+                           Visible{app::Note, kNote.left, kClientWidth}}) {
     const platform::UnitDef& def = form.units[v.unit];
     SCOPED_TRACE(std::string(def.name));
     int firstInk = -1, lastInk = -1;
@@ -269,7 +280,7 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
       ASSERT_GT(plain, 0) << "row " << row << " shows no background";
     }
     ASSERT_GE(firstInk, 0) << "no text drawn";
-    if (v.unit == app::标签1) {
+    if (v.unit == app::KeyList) {
       EXPECT_LT(firstInk, 8);   // the key list starts at the top
       EXPECT_GT(lastInk, 130);  // and all nine lines show
     } else {
@@ -281,7 +292,7 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
   // Where no label lies, the window's own background.
   for (int x = 0; x < kClientWidth; x += 7) {
     EXPECT_EQ(client_.PixelAt(image, x, kClientHeight - 1), kButtonFace) << x;
-    if (x < 120) {
+    if (x < kCreditLine.left) {
       EXPECT_EQ(client_.PixelAt(image, x, 0), kButtonFace) << x;
     }
   }
@@ -358,18 +369,22 @@ struct ClickCase {
 TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel) {
   Load();
   const ClickCase cases[] = {
-      {"same spot at once", {{app::标签1, 1000, 10, 40}, {app::标签1, 1000, 10, 40}}, {10, 40, 0}},
-      {"500 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1500, 10, 40}}, {10, 40, 0}},
-      {"501 ms apart", {{app::标签1, 1000, 10, 40}, {app::标签1, 1501, 10, 40}}, {}},
-      {"4 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 14, 36}}, {14, 36, 0}},
-      {"5 px off", {{app::标签1, 1000, 10, 40}, {app::标签1, 1100, 15, 40}}, {}},
-      {"another label first", {{app::标签2, 1000, 10, 40}, {app::标签1, 1100, 10, 40}}, {}},
+      {"same spot at once",
+       {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1000, 10, 40}},
+       {10, 40, 0}},
+      {"500 ms apart", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1500, 10, 40}}, {10, 40, 0}},
+      {"501 ms apart", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1501, 10, 40}}, {}},
+      {"4 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 14, 36}}, {14, 36, 0}},
+      {"5 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 15, 40}}, {}},
+      {"another label first", {{app::CreditLine, 1000, 10, 40}, {app::KeyList, 1100, 10, 40}}, {}},
       {"ctrl and alt held",
-       {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ControlMask | Mod1Mask}},
+       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ControlMask | Mod1Mask}},
        {3, 4, 1 + 4}},
-      {"shift held", {{app::标签1, 1000, 3, 4}, {app::标签1, 1100, 3, 4, ShiftMask}}, {3, 4, 2}},
+      {"shift held",
+       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ShiftMask}},
+       {3, 4, 2}},
       {"a third press starts afresh",
-       {{app::标签1, 1000, 5, 5}, {app::标签1, 1100, 5, 5}, {app::标签1, 1200, 5, 5}},
+       {{app::KeyList, 1000, 5, 5}, {app::KeyList, 1100, 5, 5}, {app::KeyList, 1200, 5, 5}},
        {5, 5, 0}},
   };
   Time base = 100000;
@@ -405,12 +420,14 @@ struct PointerCase {
 
 TEST_F(Runtime, RealDoubleClicksReachOnlyTheUncoveredKeyList) {
   Load();
+  // Client points; the key list reports its own coordinates, a row up from the window's.
+  const int below = kNote.top + kNote.height + 3;
   const PointerCase cases[] = {
-      {"key list", {10, 50}, 0, {10, 49, 0}},
-      {"credit line", {130, 50}, 0, {}},
-      {"note line", {300, 50}, 0, {}},
-      {"row above the key list", {10, 0}, 0, {}},
-      {"band below the labels", {10, 155}, 0, {}},
+      {"key list", {10, 50}, 0, {10, 50 - kKeyList.top, 0}},
+      {"credit line", {kCreditLine.left + 10, 50}, 0, {}},
+      {"note line", {kNote.left + 84, 50}, 0, {}},
+      {"row above the key list", {10, kKeyList.top - 1}, 0, {}},
+      {"band below the labels", {10, below}, 0, {}},
       {"slow second click", {20, 60}, 600, {}},
   };
   for (const PointerCase& c : cases) {
@@ -428,7 +445,7 @@ TEST_F(Runtime, SetVisibleWithdrawsAndShowsTheWindowWithoutDestroyingIt) {
   platform::SetVisible(form, app::TrainerWindow, false);
   XSync(platform::x11::CurrentDisplay(), False);
   EXPECT_EQ(client_.MapState(window_), IsUnmapped);
-  EXPECT_EQ(client_.MapState(Unit(app::标签1)), IsUnviewable);
+  EXPECT_EQ(client_.MapState(Unit(app::KeyList)), IsUnviewable);
   platform::SetVisible(form, app::TrainerWindow, true);
   XSync(platform::x11::CurrentDisplay(), False);
   EXPECT_EQ(client_.MapState(window_), IsViewable);
@@ -442,7 +459,7 @@ TEST(LabelFonts, TheKeyListFaceAndTheStockFontCoverTheirTextsAtTheirSizes) {
     platform::UnitId unit;
     double pixels;
   };
-  for (const FontCase& c : {FontCase{app::标签1, 16}, FontCase{app::标签2, 12}}) {
+  for (const FontCase& c : {FontCase{app::KeyList, 16}, FontCase{app::CreditLine, 12}}) {
     const platform::UnitDef& def = app::trainerWindow.units[c.unit];
     SCOPED_TRACE(std::string(def.name));
     const platform::x11::OwnedFont font(client.get(),

@@ -1,0 +1,122 @@
+#pragma once
+// What every backend provides: the one list of functions the portable code calls down into, like
+// a table of platform functions, resolved when the program is linked. A backend is a folder under
+// platform/ (win32/, x11/, fake/) that defines each of these exactly once, in its own words; the
+// service headers (runtime.h, hotkeys.h, keyboard.h, pointer.h, timing.h) add the portable parts
+// around them. The process entry (main, WinMain) is the backend's too: it calls ProgramMain
+// (platform/entry.h).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/form.h"
+
+namespace platform {
+
+// ---- Words every backend shares ----
+
+// A window or unit as the backend knows it; 0 for none.
+using NativeHandle = std::uintptr_t;
+
+enum class Notice : std::uint8_t { Information, Error };
+
+// A key to inject: the backend's own code for it, which the portable code only passes back (the
+// Windows backend's is a virtual key, the X11 backend's a keycode), and the scan code that games
+// reading scan codes see, 0 where the backend has none to add.
+struct Key {
+  std::uint8_t code;
+  std::uint8_t scanCode;
+  friend constexpr bool operator==(Key, Key) = default;
+};
+
+struct KeyEvent {
+  std::uint8_t code;
+  std::uint8_t scanCode;
+  bool keyUp;
+  friend constexpr bool operator==(KeyEvent, KeyEvent) = default;
+};
+
+// A hotkey's key, named alike in every backend: the digits and the capital letters by their
+// characters, the space bar 0x20, and F1-F24 0x70-0x87.
+using HotkeyKey = std::uint32_t;
+
+// Modifiers a hotkey asks for, combined; any other bit is ignored.
+inline constexpr std::uint32_t kHotkeyAlt = 0x1;
+inline constexpr std::uint32_t kHotkeyControl = 0x2;
+inline constexpr std::uint32_t kHotkeyShift = 0x4;
+inline constexpr std::uint32_t kHotkeyLogo = 0x8;
+
+using WakeCallback = void (*)(void* context);
+
+// ---- The runtime: builds a form's window, raises its events, runs the one message loop ----
+
+void InitRuntime();
+
+// Builds the window hidden, raises its created event, then shows it. Events raised while the
+// window is being built are dropped. If any unit cannot be created this reports the failure
+// and ends the process with exit code -1; it never returns without a window.
+void LoadStartupWindow(const Form& form);
+
+// Takes and dispatches messages until the last window is gone; returns at once if none is alive.
+void RunMessageLoop();
+
+// The orderly end after the loop: no further events, the exit routine once, resources
+// released. Returns the process's exit code.
+int FinishRuntime();
+
+// Tells the user something before, or instead of, showing the window: a message box on
+// Windows (titled `title`, code page 936 bytes, with an information or error icon); a line on
+// standard output (information) or standard error (error) on X11, which has no use for a title.
+void ShowNotice(Notice kind, std::string_view title, std::string_view text);
+
+NativeHandle UnitHandle(const Form& form, UnitId unit);
+void SetVisible(const Form& form, UnitId unit, bool visible);
+
+// ---- Hotkeys: global keys whose presses arrive as a unit's feedback event ----
+
+// Registers `key` with `modifiers` on `window`; each press raises the feedback event of the unit
+// `receiver` with the identifier first and 0 second. Returns the identifier, or 0 when the system
+// refuses the key (another program holds it, or this one already does). An identifier is used
+// up by every call, refused or not. The latest call's receiver gets every hotkey's presses.
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
+                            HotkeyKey key);
+
+// ---- Keys: what types a character, and putting keys into the system's input ----
+
+// The key that types `ch` on the program's own layout, shift state dropped; nullopt when the
+// layout has none, and then nothing is sent for it in any backend.
+std::optional<Key> KeyFor(char ch);
+
+// The layout's key for a character: the backend's key code in the low byte, 1 in the high byte
+// when Shift is needed; -1 when the layout has no key for it.
+std::int16_t ScanCharacter(char ch);
+
+// The two halves of a key press, for typing that holds a key down for a while: the key must
+// not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.
+void KeyDown(Key key);
+void KeyUp(Key key);
+
+// One key event into the system's input, as it is.
+void InjectKey(KeyEvent event);
+
+// ---- The pointer ----
+
+// The innermost visible window under the mouse cursor.
+NativeHandle WindowUnderCursor();
+
+// ---- Time: a clock that only goes forward, and one wake-up call at a time from the loop ----
+
+// Microseconds since an arbitrary start, on a clock that is never set back.
+std::int64_t MonotonicMicros();
+
+// Lets other threads and processes run for a moment: for waits too short for a timer.
+void YieldBriefly();
+
+// Calls `callback(context)` once from the message loop, no sooner than the system's timers
+// allow after `delayMs` (they can fire a little early or late: callers check the clock). A new
+// call replaces the pending one. While nothing is pending no timer runs.
+void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context);
+void CancelWake();
+
+}  // namespace platform
