@@ -476,7 +476,7 @@ method = f"""## How it is measured
   pid (checked: the process's image is `{'/'.join(sorted(memory['trainer']['image']))}`, its
   command line names the program, it has no child processes). The font files mapped into
   the process (`/proc/PID/maps`) at that moment show which fonts it had opened.
-- **Injection**: `benchmarks/inject_bench.cpp`, linking `vt_core`, times `trainer::TypeCode`
+- **Injection**: `benchmarks/inject_bench.cpp`, linking `vt_runtime_win32`, times `trainer::TypeCode`
   with the keys going to a focused window of its own, and `SendMessageW(WM_HOTKEY)` to the
   real trainer window loaded with `LoadStartupWindow` (its created event registers the eight
   hotkeys). Every repetition's key-downs and key-ups are drained and counted outside the
