@@ -4,54 +4,8 @@
 # per auto-repeat, and the hotkeys work with Num Lock or Caps Lock on.
 source "$(dirname "$0")/lib.sh"
 
-x_start_trainer || { check_fail "setup: the trainer's window did not show"; # Stopped from its terminal (Ctrl+Z), the trainer first lets go of its keys: a digit then types
-# itself and the keyboard goes on working, instead of freezing on a grab nobody answers. Going
-# on, it takes the keys again.
-process_stopped() { [ "$(ps -o stat= -p "$TRAINER_PID" | cut -c1)" = T ]; }
-if ! x_focus_target; then
-  check_fail "stopped trainer: setup: could not focus the target"
-else
-  kill -TSTP "$TRAINER_PID"
-  if ! check_wait 5 process_stopped; then
-    check_fail "stopped trainer: setup: the trainer did not stop"
-  else
-    xdotool key 3 a
-    x_wait_typed 3a
-    kill -CONT "$TRAINER_PID"
-    if [ "$TYPED" = 3a ]; then
-      check_pass "a stopped trainer leaves the keys to the focused window"
-    else
-      check_fail "stopped trainer: got '$TYPED', want '3a'"
-    fi
-    check_typed "hotkey 5 after going on" 5 goblet
-  fi
-fi
-
-check_finish; }
-x_start_target || { check_fail "setup: the target window did not show"; # Stopped from its terminal (Ctrl+Z), the trainer first lets go of its keys: a digit then types
-# itself and the keyboard goes on working, instead of freezing on a grab nobody answers. Going
-# on, it takes the keys again.
-process_stopped() { [ "$(ps -o stat= -p "$TRAINER_PID" | cut -c1)" = T ]; }
-if ! x_focus_target; then
-  check_fail "stopped trainer: setup: could not focus the target"
-else
-  kill -TSTP "$TRAINER_PID"
-  if ! check_wait 5 process_stopped; then
-    check_fail "stopped trainer: setup: the trainer did not stop"
-  else
-    xdotool key 3 a
-    x_wait_typed 3a
-    kill -CONT "$TRAINER_PID"
-    if [ "$TYPED" = 3a ]; then
-      check_pass "a stopped trainer leaves the keys to the focused window"
-    else
-      check_fail "stopped trainer: got '$TYPED', want '3a'"
-    fi
-    check_typed "hotkey 5 after going on" 5 goblet
-  fi
-fi
-
-check_finish; }
+x_start_trainer || { check_fail "setup: the trainer's window did not show"; check_finish; }
+x_start_target || { check_fail "setup: the target window did not show"; check_finish; }
 
 # Presses KEYS in the focused target and checks what arrives.
 check_typed() {
