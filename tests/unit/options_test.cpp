@@ -156,6 +156,8 @@ TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
     EXPECT_EQ(fake().loaded != nullptr, c.buildsWindow) << what;
     EXPECT_EQ(fake().hotkeyCalls.size(), c.buildsWindow ? 8u : 0u) << what;
     EXPECT_EQ(fake().showRequests, c.asksToShow ? 1 : 0) << what;
+    // Help, the version and a bad option neither take the token nor look for its holder.
+    EXPECT_EQ(fake().instanceClaims, c.buildsWindow || c.asksToShow ? 1 : 0) << what;
     if (c.asksToShow) {
       EXPECT_TRUE(fake().notices.empty()) << what << ": hands over silently";
     }
