@@ -23,6 +23,9 @@ constexpr std::string_view kUsage =
     "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "One trainer runs per desktop: started again, it shows the running one's window\n"
+    "(also when hidden) and exits at once; the running one keeps its own pace.\n"
+    "\n"
     "Exit status: 0 when the window is closed, 2 for a bad option.\n";
 
 // A whole number from 0 to kMaxPaceMs, digits only; -1 for anything else.

@@ -17,6 +17,12 @@ void OnExit() {
 
 int TrainerMain() {
   platform::InitRuntime();
+  // The first start holds the hotkeys, so a second window could do nothing: the second start
+  // shows the first one's window instead, which a user may have hidden with no other way back.
+  if (!platform::ClaimInstance()) {
+    platform::ShowRunningInstance();
+    return 0;
+  }
   // The trainer's state starts zeroed with the process; there is nothing more to set up.
   platform::SetExitRoutine(&OnExit);
   platform::LoadStartupWindow(trainerWindow);

@@ -9,6 +9,8 @@ namespace app {
 inline constexpr int kBadUsageStatus = 2;
 
 // The program's start-up: builds the window, runs the loop, returns 0 once the window is gone.
+// When another instance already runs in the session it asks that one to show its window and
+// returns 0 at once, building nothing.
 int TrainerMain();
 
 // What runs at the orderly end: a key still held down by paced typing is released.

@@ -73,6 +73,18 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text);
 NativeHandle UnitHandle(const Form& form, UnitId unit);
 void SetVisible(const Form& form, UnitId unit, bool visible);
 
+// ---- One instance a desktop session: a token the first start holds, a request to show ----
+
+// Takes the session's instance token unless another process holds it (a per-session named mutex
+// on Windows, a selection per screen on X11); true when this process now holds it, until it ends.
+// Call after InitRuntime.
+bool ClaimInstance();
+
+// Asks the process holding the token to show its startup window, also when hidden, and bring it
+// to the front; the holder does so from its message loop and otherwise carries on as before.
+// False when no holder could be reached.
+bool ShowRunningInstance();
+
 // ---- Hotkeys: global keys whose presses arrive as a unit's feedback event ----
 
 // Registers `key` with `modifiers` on `window`; each press raises the feedback event of the unit

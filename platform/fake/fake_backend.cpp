@@ -43,6 +43,16 @@ void SetVisible(const Form&, UnitId unit, bool visible) {
   fake::state().visibleCalls.push_back({unit, visible});
 }
 
+bool ClaimInstance() {
+  ++fake::state().instanceClaims;
+  return !fake::state().otherInstanceRuns;
+}
+
+bool ShowRunningInstance() {
+  ++fake::state().showRequests;
+  return fake::state().otherInstanceRuns;
+}
+
 void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
   fake::state().notices.push_back({kind, std::string(title), std::string(text)});
 }

@@ -38,12 +38,15 @@ struct ShownNotice {
 struct State {
   // Settings.
   std::set<HotkeyKey> refusedKeys;  // keys whose registration fails
+  bool otherInstanceRuns = false;   // another process holds the instance token
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
   std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
   std::vector<VisibleCall> visibleCalls;
   std::vector<ShownNotice> notices;
+  int instanceClaims = 0;
+  int showRequests = 0;           // asks to the running instance to show itself
   std::int32_t nextHotkeyId = 0;  // 0: start from the runtime's first identifier
   const Form* loaded = nullptr;
   // The clock, which moves only when a test moves it, or by a little on each YieldBriefly.

@@ -18,6 +18,12 @@ constexpr wchar_t kWindowClass[] = L"VantropeForm";
 constexpr wchar_t kLabelClass[] = L"VantropeLabel";
 constexpr wchar_t kTimerClass[] = L"VantropeTimer";
 constexpr UINT_PTR kTimerId = 1000;
+// Per session, as one user's desktop has one set of hotkeys to share.
+constexpr wchar_t kInstanceMutex[] = L"Local\\vantrope-trainer";
+constexpr wchar_t kShowMessageName[] = L"vantrope-trainer-show";
+// Marks the running instance's window among any others of the class, e.g. a test's.
+constexpr wchar_t kInstanceProperty[] = L"vantrope-trainer-instance";
+constexpr DWORD kFindInstanceMs = 5000;
 constexpr std::size_t kMaxUnits = 16;
 
 struct UnitState {
@@ -35,6 +41,8 @@ struct Runtime {
   HFONT windowFont = nullptr;
   bool eventsEnabled = false;
   bool loopEntered = false;
+  bool holdsInstance = false;
+  UINT showMessage = 0;  // a second start's request to show the window
   int exitCode = 0;
 };
 constinit Runtime rt;
@@ -103,6 +111,12 @@ LRESULT CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const UnitId unit = UnitOf(hwnd);
+  if (message == rt.showMessage && rt.showMessage && unit == 0 && IsFormWindow(hwnd)) {
+    // Shown again if hidden; the second start allowed this process to take the foreground.
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    return 0;
+  }
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills it; erasing first would only flicker
@@ -128,6 +142,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_NCDESTROY:
       if (IsFormWindow(hwnd)) {
+        RemovePropW(hwnd, kInstanceProperty);
         ForgetUnit(unit);
         rt.bigIcon.reset();
         rt.smallIcon.reset();
@@ -235,6 +250,7 @@ HWND CreateMainWindow(const UnitDef& def) {
                               nullptr, nullptr, rt.instance, nullptr);
   if (!hwnd) return nullptr;
   rt.units[0].hwnd = hwnd;
+  if (rt.holdsInstance) SetPropW(hwnd, kInstanceProperty, reinterpret_cast<HANDLE>(1));
   RECT outer;
   GetWindowRect(hwnd, &outer);
   if (outer.right - outer.left != def.width || outer.bottom - outer.top != def.height) {
@@ -330,6 +346,38 @@ void InitRuntime() {
   RegisterClass(kWindowClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, &WindowProc);
   RegisterClass(kLabelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, &LabelProc);
   RegisterClass(kTimerClass, CS_DBLCLKS, &TimerProc);
+  rt.showMessage = RegisterWindowMessageW(kShowMessageName);
+}
+
+bool ClaimInstance() {
+  // The handle stays open for the life of the process; the system closes it at the end.
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+  if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  // Without a mutex at all nothing tells instances apart: this start runs as before.
+  rt.holdsInstance = mutex != nullptr;
+  return true;
+}
+
+bool ShowRunningInstance() {
+  if (!rt.showMessage) return false;
+  // The running instance may still be building its window: looked for again for a while.
+  const DWORD start = GetTickCount();
+  do {
+    for (HWND w = FindWindowExW(nullptr, nullptr, kWindowClass, nullptr); w;
+         w = FindWindowExW(nullptr, w, kWindowClass, nullptr)) {
+      if (!GetPropW(w, kInstanceProperty)) continue;
+      DWORD process = 0;
+      GetWindowThreadProcessId(w, &process);
+      // Windows lets a process take the foreground only from one that has it, as this start may.
+      AllowSetForegroundWindow(process);
+      return PostMessageW(w, rt.showMessage, 0, 0) != FALSE;
+    }
+    Sleep(50);
+  } while (GetTickCount() - start < kFindInstanceMs);
+  return false;
 }
 
 void LoadStartupWindow(const Form& form) {

@@ -50,11 +50,14 @@ enum Atoms {
   kMotifWmHints,
   kNetWmIcon,
   kNetWmPid,
+  kNetActiveWindow,
+  kShowInstance,
   kAtomCount
 };
 const char* const kAtomNames[kAtomCount] = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
-    "UTF8_STRING",  "_MOTIF_WM_HINTS",  "_NET_WM_ICON", "_NET_WM_PID"};
+    "WM_PROTOCOLS",       "WM_DELETE_WINDOW",      "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "UTF8_STRING",        "_MOTIF_WM_HINTS",       "_NET_WM_ICON", "_NET_WM_PID",
+    "_NET_ACTIVE_WINDOW", "_VANTROPE_TRAINER_SHOW"};
 
 // The Motif window manager hints: the functions and decorations a frame offers.
 constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
@@ -80,6 +83,7 @@ struct Runtime {
   std::array<Window, kMaxUnits> units{};
   std::array<Clock::time_point, kMaxUnits> timerDue{};
   std::array<Atom, kAtomCount> atoms{};
+  Window instanceToken = 0;  // owns the instance selection while this is the running instance
   bool eventsEnabled = false;
   bool loopEntered = false;
   bool quit = false;
@@ -240,7 +244,30 @@ void OnButtonPress(const XButtonEvent& button) {
   Raise(unit, Event::DoubleClick, args);
 }
 
+// A second start asked for the window: shown again if hidden, on top, and active where a window
+// manager decides that (without one, the focus follows the pointer anyway).
+void ShowOnRequest() {
+  if (!MainWindow()) return;
+  Display* d = Connection();
+  XMapRaised(d, MainWindow());
+  XEvent activate{};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = MainWindow();
+  activate.xclient.message_type = rt.atoms[kNetActiveWindow];
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = 1;  // asked by an application
+  activate.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &activate);
+  XFlush(d);
+}
+
 void OnClientMessage(const XClientMessageEvent& message) {
+  if (rt.instanceToken && message.window == rt.instanceToken &&
+      message.message_type == rt.atoms[kShowInstance]) {
+    ShowOnRequest();
+    return;
+  }
   if (message.window == MainWindow() && message.message_type == rt.atoms[kWmProtocols] &&
       message.format == 32 && static_cast<Atom>(message.data.l[0]) == rt.atoms[kWmDeleteWindow]) {
     CloseMainWindow();
@@ -585,11 +612,60 @@ int FinishRuntime() {
   rt.wake = {};
   x11::ReleaseAllHotkeys();
   if (Connection() && MainWindow()) XDestroyWindow(Connection(), MainWindow());
+  // Let go of the token before the connection closes, not whenever the server notices: a start
+  // right after this one ends must find no instance running.
+  if (Connection() && rt.instanceToken) {
+    XDestroyWindow(Connection(), rt.instanceToken);
+    XSync(Connection(), False);
+  }
+  rt.instanceToken = 0;
   rt.units = {};
   rt.loopEntered = false;
   rt.display.reset();  // the server frees whatever else the connection held
   rt.modifierMasks.reset();
   return rt.exitCode;
+}
+
+namespace {
+
+Atom InstanceSelection(Display* d) {
+  char name[48];
+  std::snprintf(name, sizeof name, "_VANTROPE_TRAINER_S%d", DefaultScreen(d));
+  return XInternAtom(d, name, False);
+}
+
+}  // namespace
+
+bool ClaimInstance() {
+  Display* d = Connection();
+  if (!d) return true;
+  const Atom selection = InstanceSelection(d);
+  // Looked at and taken in one go, so two starts at once cannot both find it free.
+  XGrabServer(d);
+  const Window owner = XGetSelectionOwner(d, selection);
+  if (owner == None) {
+    rt.instanceToken = XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, 0, InputOnly,
+                                     CopyFromParent, 0, nullptr);
+    XSetSelectionOwner(d, selection, rt.instanceToken, CurrentTime);
+  }
+  XUngrabServer(d);
+  XSync(d, False);
+  return owner == None;
+}
+
+bool ShowRunningInstance() {
+  Display* d = Connection();
+  if (!d) return false;
+  const Window owner = XGetSelectionOwner(d, InstanceSelection(d));
+  if (owner == None) return false;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = owner;
+  request.xclient.message_type = rt.atoms[kShowInstance];
+  request.xclient.format = 32;
+  x11::ErrorTrap trap(d);
+  XSendEvent(d, owner, False, NoEventMask, &request);
+  return !trap.Failed();
 }
 
 void ShowNotice(Notice kind, std::string_view, std::string_view text) {

@@ -128,4 +128,40 @@ TEST_F(Program, ARunStartsTheTrainerAtThePaceAskedFor) {
   EXPECT_EQ(trainer::TheState().typist.pace(), 25);
 }
 
+// Whether a start builds a window or asks the running instance to show its own, for each kind of
+// command line, with and without an instance already running.
+TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool otherRuns;
+    int status;
+    bool buildsWindow, asksToShow;
+  };
+  const Case cases[] = {
+      {{}, false, 0, true, false},
+      {{}, true, 0, false, true},
+      {{"--pace=25"}, true, 0, false, true},
+      {{"--help"}, true, 0, false, false},
+      {{"--version"}, true, 0, false, false},
+      {{"--pace=x"}, true, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().otherInstanceRuns = c.otherRuns;
+    const std::string what =
+        (c.arguments.empty() ? std::string("(none)") : std::string(c.arguments[0])) +
+        (c.otherRuns ? ", another instance runs" : ", alone");
+    EXPECT_EQ(app::RunWithArguments(c.arguments), c.status) << what;
+    EXPECT_EQ(fake().loaded != nullptr, c.buildsWindow) << what;
+    EXPECT_EQ(fake().hotkeyCalls.size(), c.buildsWindow ? 8u : 0u) << what;
+    EXPECT_EQ(fake().showRequests, c.asksToShow ? 1 : 0) << what;
+    // Help, the version and a bad option neither take the token nor look for its holder.
+    EXPECT_EQ(fake().instanceClaims, c.buildsWindow || c.asksToShow ? 1 : 0) << what;
+    if (c.asksToShow) {
+      EXPECT_TRUE(fake().notices.empty()) << what << ": hands over silently";
+    }
+  }
+}
+
 }  // namespace
