@@ -6,6 +6,7 @@
 
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
+#include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
 #include "trainer/state.h"
 
@@ -78,14 +79,8 @@ TEST(TrainerForm, UnitsInFormOrderWithTheirPlaces) {
 
 // What each unit's events do, told by what the user and the system see: the keys typed, the
 // window hidden, the hotkeys taken. A binding to the wrong unit, event or handler shows here.
-class TrainerFormEvents : public ::testing::Test {
+class TrainerFormEvents : public FakeTrainerTest {
  protected:
-  void SetUp() override {
-    platform::fake::Reset();
-    trainer::ResetState();
-  }
-  void TearDown() override { trainer::ResetState(); }
-  static platform::fake::State& fake() { return platform::fake::state(); }
   // The letters typed, from the key-down events.
   static std::string Typed() {
     std::string letters;

@@ -9,6 +9,7 @@
 
 #include "app/trainer_main.h"
 #include "platform/fake/fake_backend.h"
+#include "tests/unit/fake_trainer_test.h"
 #include "trainer/state.h"
 
 namespace {
@@ -84,15 +85,7 @@ TEST(CommandLine, ALongArgumentIsCutToFitNotOverrun) {
   EXPECT_EQ(app::DescribeBadUsage(line, text), sizeof text);
 }
 
-class Program : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::fake::Reset();
-    trainer::ResetState();
-  }
-  void TearDown() override { trainer::ResetState(); }
-  static platform::fake::State& fake() { return platform::fake::state(); }
-};
+class Program : public FakeTrainerTest {};
 
 TEST_F(Program, HelpAndBadUsageShowANoticeAndStartNothing) {
   struct Case {

@@ -2,6 +2,7 @@
 
 #include "platform/fake/fake_backend.h"
 #include "platform/hotkeys.h"
+#include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
 #include "trainer/hotkeys.h"
 #include "trainer/state.h"
@@ -19,14 +20,8 @@ const platform::Form kSomeForm{};
 constexpr platform::UnitId kWindow = 7, kReceiver = 2;
 constexpr trainer::WindowUnits kUnits{&kSomeForm, kWindow, kReceiver};
 
-class Trainer : public ::testing::Test {
+class Trainer : public FakeTrainerTest {
  protected:
-  void SetUp() override {
-    platform::fake::Reset();
-    trainer::ResetState();
-  }
-  void TearDown() override { trainer::ResetState(); }
-  static platform::fake::State& fake() { return platform::fake::state(); }
   static std::array<std::int32_t, trainer::kSlotCount>& hotkeyIds() {
     return trainer::TheState().hotkeyIds;
   }
