@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/form_texts.h"
 #include "trainer/hotkeys.h"
 
 namespace app {
@@ -16,36 +17,12 @@ using platform::UnitKind;
 // The texts are kept as the code page 936 bytes the form was made with; the runtime decodes
 // them for display, so they read right whatever the system's code page.
 
-// "Vantrope修改器V1.0  By：Ketterly"
-constexpr std::string_view kCaption = "Vantrope\xd0\xde\xb8\xc4\xc6\xf7V1.0  By\xa3\xbaKetterly";
+using form_texts::kCaption;
+using form_texts::kCredit;
+using form_texts::kKeyList;
+using form_texts::kNote;
 
-// "1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n5得到一辆坦克   \r\n"
-// "6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n9变成黑手党成员"
-constexpr std::string_view kKeyList =
-    "1\xb5\xc3\xb5\xbd\xc9\xf1\xc3\xd8\xce\xe4\xc6\xf7    \r\n"
-    "2\xd7\xb0\xbc\xd7\xc8\xab\xc2\xfa   \r\n"
-    "3\xcc\xe5\xc1\xa6\xc8\xab\xc2\xfa   \r\n"
-    "4\xcd\xa8\xbc\xa9\xbc\xb6\xb1\xf0\xb1\xe4\xce\xaa"
-    "0 \r\n"
-    "5\xb5\xc3\xb5\xbd\xd2\xbb\xc1\xbe\xcc\xb9\xbf\xcb   \r\n"
-    "6\xb8\xbd\xbd\xfc\xb3\xb5\xc1\xbe\xb1\xac\xd5\xa8   \r\n"
-    "7\xb5\xc3\xb5\xbd\xd7\xee\xbf\xec\xb5\xc4\xc5\xdc\xb3\xb5 \r\n"
-    "8\xb5\xc3\xb5\xbd\xc0\xad\xc1\xa6\xc8\xfc\xb3\xb5    \r\n"
-    "9\xb1\xe4\xb3\xc9\xba\xda\xca\xd6\xb5\xb3\xb3\xc9\xd4\xb1";
-
-// "制作人：By:Ketterly"
-constexpr std::string_view kCredit =
-    "\xd6\xc6\xd7\xf7\xc8\xcb\xa3\xba"
-    "By:Ketterly";
-
-// "开户功能是按F1 F2 不是1 2"
-constexpr std::string_view kNote =
-    "\xbf\xaa\xbb\xa7\xb9\xa6\xc4\xdc\xca\xc7\xb0\xb4"
-    "F1 F2 \xb2\xbb\xca\xc7"
-    "1 2";
-
-// "宋体" (SimSun)
-constexpr platform::FontSpec kKeyListFont{"\xcb\xce\xcc\xe5", -16, 400};
+constexpr platform::FontSpec kKeyListFont{form_texts::kKeyListFace, -16, 400};
 constexpr platform::FontSpec kStockFont{};
 
 constexpr std::array kUnits{

@@ -66,7 +66,7 @@ native_flags=(-std=c++20 -O2 -DNDEBUG -fno-exceptions -fno-rtti -Wall -Wextra -W
 "$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_xlib.cpp -o "$native/minimal_xlib" -lX11
 # The text floor links what the trainer's text needs (Xft, fontconfig) and nothing more.
 read -ra xft_flags <<<"$(pkg-config --cflags --libs xft fontconfig)"
-"$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_text_xlib.cpp \
+"$native_cxx" "${native_flags[@]}" -I"$VT_ROOT" benchmarks/native/minimal_text_xlib.cpp \
   -o "$native/minimal_text_xlib" -lX11 "${xft_flags[@]}"
 "$native_cxx" "${native_flags[@]}" benchmarks/native/startup_probe_x11.cpp \
   -o "$native/startup_probe_x11" -lX11

@@ -17,31 +17,18 @@
 #include <string>
 #include <string_view>
 
+#include "app/form_texts.h"
+
 namespace {
 
 constexpr unsigned kWidth = 374, kHeight = 159;
 constexpr char kName[] = "VtMinimalTextXlib";
 
-// Copies of the form's texts (app/trainer_window.cpp), as the code page 936 bytes it keeps.
-constexpr std::string_view kKeyList =
-    "1\xb5\xc3\xb5\xbd\xc9\xf1\xc3\xd8\xce\xe4\xc6\xf7    \r\n"
-    "2\xd7\xb0\xbc\xd7\xc8\xab\xc2\xfa   \r\n"
-    "3\xcc\xe5\xc1\xa6\xc8\xab\xc2\xfa   \r\n"
-    "4\xcd\xa8\xbc\xa9\xbc\xb6\xb1\xf0\xb1\xe4\xce\xaa"
-    "0 \r\n"
-    "5\xb5\xc3\xb5\xbd\xd2\xbb\xc1\xbe\xcc\xb9\xbf\xcb   \r\n"
-    "6\xb8\xbd\xbd\xfc\xb3\xb5\xc1\xbe\xb1\xac\xd5\xa8   \r\n"
-    "7\xb5\xc3\xb5\xbd\xd7\xee\xbf\xec\xb5\xc4\xc5\xdc\xb3\xb5 \r\n"
-    "8\xb5\xc3\xb5\xbd\xc0\xad\xc1\xa6\xc8\xfc\xb3\xb5    \r\n"
-    "9\xb1\xe4\xb3\xc9\xba\xda\xca\xd6\xb5\xb3\xb3\xc9\xd4\xb1";
-constexpr std::string_view kCredit =
-    "\xd6\xc6\xd7\xf7\xc8\xcb\xa3\xba"
-    "By:Ketterly";
-constexpr std::string_view kNote =
-    "\xbf\xaa\xbb\xa7\xb9\xa6\xc4\xdc\xca\xc7\xb0\xb4"
-    "F1 F2 \xb2\xbb\xca\xc7"
-    "1 2";
-constexpr std::string_view kKeyListFace = "\xcb\xce\xcc\xe5";
+// The form's own texts: the floor shows exactly what the trainer shows.
+using app::form_texts::kCredit;
+using app::form_texts::kKeyList;
+using app::form_texts::kKeyListFace;
+using app::form_texts::kNote;
 
 std::string Utf8(std::string_view bytes) {
   std::string out;
