@@ -94,11 +94,16 @@ e2e_forget() {
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 
 # Gives X focus to a window and waits until Wine reports TITLE as the foreground window, so a
-# focus problem fails as a setup problem rather than as wrong typing.
+# focus problem fails as a setup problem rather than as wrong typing. The focus is given again
+# when Wine has not taken it up: a window that Wine itself has just activated (the trainer
+# brought to the front) can win the focus back once from a request made right after.
 e2e_focus_as() {
-  local xid=$1 title=$2
-  e2e_focus "$xid"
-  check_wait 5 e2e_foreground_is "$title"
+  local xid=$1 title=$2 try
+  for try in 1 2 3; do
+    e2e_focus "$xid"
+    check_wait 3 e2e_foreground_is "$title" && return 0
+  done
+  return 1
 }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
 e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target"; }
