@@ -1,9 +1,55 @@
 #pragma once
 
+#include <span>
+
 namespace platform {
 
 // Where a window of `size` starts so it sits centred on a screen of `screen`; integer division,
 // towards zero, as the system's own centring does.
 constexpr int CentredOrigin(int screen, int size) { return (screen - size) / 2; }
+
+// A rectangle of the desktop in screen coordinates: a monitor, or the whole screen.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool primary = false;
+
+  constexpr bool Holds(int px, int py) const {
+    return px >= x && py >= y && px - x < width && py - y < height;
+  }
+};
+
+// How far a window manager's frame reaches beyond the window's own area on each side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  friend constexpr bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
+struct ScreenPoint {
+  int x = 0, y = 0;
+  friend constexpr bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// The monitor a new window goes on, as the system places one: the primary monitor; when none is
+// marked primary, the one that holds the pointer; else the first; with none known, the screen.
+constexpr ScreenArea MonitorForNewWindow(std::span<const ScreenArea> monitors, ScreenPoint pointer,
+                                         const ScreenArea& screen) {
+  for (const ScreenArea& monitor : monitors) {
+    if (monitor.primary) return monitor;
+  }
+  for (const ScreenArea& monitor : monitors) {
+    if (monitor.Holds(pointer.x, pointer.y)) return monitor;
+  }
+  return monitors.empty() ? screen : monitors.front();
+}
+
+// Where a window's own area of `width` x `height` goes so that the window with its frame, the
+// outer rectangle, sits centred on `area`.
+constexpr ScreenPoint CentredWithFrame(const ScreenArea& area, int width, int height,
+                                       const FrameExtents& frame) {
+  const int outerWidth = frame.left + width + frame.right;
+  const int outerHeight = frame.top + height + frame.bottom;
+  return {area.x + CentredOrigin(area.width, outerWidth) + frame.left,
+          area.y + CentredOrigin(area.height, outerHeight) + frame.top};
+}
 
 }  // namespace platform

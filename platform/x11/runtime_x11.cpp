@@ -90,6 +90,11 @@ struct Runtime {
   int exitCode = 0;
   Click lastClick;
   Wake wake;
+  // The monitor the window is centred on, until its first mapping shows where the window manager
+  // put it.
+  std::optional<ScreenArea> centreOnMap;
+  // Where the window was when it was last hidden: it shows again there.
+  std::optional<ScreenPoint> hiddenAt;
   // Asking the server costs a round trip: read once, and again after a mapping change.
   std::optional<x11::ModifierMasks> modifierMasks;
 };
@@ -244,12 +249,15 @@ void OnButtonPress(const XButtonEvent& button) {
   Raise(unit, Event::DoubleClick, args);
 }
 
+void ShowMainWindow();
+void CheckCentredOnMap();
+
 // A second start asked for the window: shown again if hidden, on top, and active where a window
 // manager decides that (without one, the focus follows the pointer anyway).
 void ShowOnRequest() {
   if (!MainWindow()) return;
   Display* d = Connection();
-  XMapRaised(d, MainWindow());
+  ShowMainWindow();
   XEvent activate{};
   activate.xclient.type = ClientMessage;
   activate.xclient.window = MainWindow();
@@ -284,6 +292,9 @@ void Handle(XEvent& event) {
       break;
     case ClientMessage:
       OnClientMessage(event.xclient);
+      break;
+    case MapNotify:
+      if (MainWindow() && event.xmap.window == MainWindow()) CheckCentredOnMap();
       break;
     case DestroyNotify:
       if (MainWindow() && event.xdestroywindow.window == MainWindow()) WindowGone();
@@ -366,19 +377,22 @@ void SetCaption(Window window, const std::string& caption) {
   }
 }
 
-void SetWindowManagerHints(Window window, int x, int y, int width, int height) {
-  Display* d = Connection();
-  // Fixed size, placed where asked. Centre gravity makes a window manager centre its frame on
-  // the same point, so the framed window sits centred too.
+// Fixed size, placed where asked: the window itself at `origin`, its frame around it.
+void SetSizeHints(Window window, ScreenPoint origin, int width, int height) {
   if (const x11::XMemory<XSizeHints> size{XAllocSizeHints()}) {
     size->flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-    size->x = x;
-    size->y = y;
+    size->x = origin.x;
+    size->y = origin.y;
     size->width = size->min_width = size->max_width = width;
     size->height = size->min_height = size->max_height = height;
-    size->win_gravity = CenterGravity;
-    XSetWMNormalHints(d, window, size.get());
+    size->win_gravity = StaticGravity;
+    XSetWMNormalHints(Connection(), window, size.get());
   }
+}
+
+void SetWindowManagerHints(Window window, ScreenPoint origin, int width, int height) {
+  Display* d = Connection();
+  SetSizeHints(window, origin, width, height);
   if (const x11::XMemory<XWMHints> wm{XAllocWMHints()}) {
     wm->flags = InputHint | StateHint;
     wm->input = True;
@@ -420,28 +434,99 @@ void SetIcon(Window window, const WindowSettings& settings) {
                   static_cast<int>(icon.size()));
 }
 
+// The X window is the client area: the window manager adds the frame.
+int ClientWidth(const UnitDef& def) { return std::max(1, def.width - 2 * kFrameWidth); }
+int ClientHeight(const UnitDef& def) {
+  return std::max(1, def.height - kCaptionHeight - 2 * kFrameWidth);
+}
+
 Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
   Display* d = Connection();
   const int screen = DefaultScreen(d);
-  const int width = std::max(1, def.width - 2 * kFrameWidth);
-  const int height = std::max(1, def.height - kCaptionHeight - 2 * kFrameWidth);
-  const int x = CentredOrigin(DisplayWidth(d, screen), width);
-  const int y = CentredOrigin(DisplayHeight(d, screen), height);
+  const int width = ClientWidth(def), height = ClientHeight(def);
+  // Placed for good just before it is shown, once the window manager has told its frame.
+  const ScreenPoint origin{CentredOrigin(DisplayWidth(d, screen), width),
+                           CentredOrigin(DisplayHeight(d, screen), height)};
   XSetWindowAttributes attributes{};
   attributes.background_pixel = x11::PixelOf(d, kButtonFace);
-  attributes.event_mask = KeyPressMask | StructureNotifyMask;
-  const Window window = XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                      CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  // Property changes tell when the window manager has said how big the frame is.
+  attributes.event_mask = KeyPressMask | StructureNotifyMask | PropertyChangeMask;
+  const Window window =
+      XCreateWindow(d, RootWindow(d, screen), origin.x, origin.y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWEventMask, &attributes);
   if (!window) return 0;
   rt.units[0] = window;
   SetCaption(window, x11::Utf8FromFormBytes(def.text));
-  SetWindowManagerHints(window, x, y, width, height);
+  SetWindowManagerHints(window, origin, width, height);
   SetIcon(window, settings);
   const Cursor arrow = XCreateFontCursor(d, XC_left_ptr);
   XDefineCursor(d, window, arrow);
   XFreeCursor(d, arrow);  // the window keeps it
   return window;
+}
+
+// Puts the window itself at `origin`. Static gravity tells the window manager that this is where
+// the window goes, not its frame, for the first mapping and for a move alike.
+void MoveMainWindow(ScreenPoint origin) {
+  const UnitDef& def = rt.form->units[0];
+  SetSizeHints(MainWindow(), origin, ClientWidth(def), ClientHeight(def));
+  XMoveWindow(Connection(), MainWindow(), origin.x, origin.y);
+}
+
+// As Windows centres a new window: the outer rectangle, frame included, on the monitor the
+// system places new windows on. Done before the first mapping with the frame the window manager
+// promises, and checked once after it (see CheckCentredOnMap).
+void CentreBeforeMapping() {
+  Display* d = Connection();
+  const int screen = DefaultScreen(d);
+  const ScreenArea monitor = x11::NewWindowMonitor(d, screen);
+  const FrameExtents frame = x11::AwaitFrameExtents(d, MainWindow(), RootWindow(d, screen));
+  const UnitDef& def = rt.form->units[0];
+  MoveMainWindow(CentredWithFrame(monitor, ClientWidth(def), ClientHeight(def), frame));
+  rt.centreOnMap = monitor;
+}
+
+// Some window managers place a window elsewhere than asked, or frame it otherwise than they
+// promised: moved once more, with the frame it has now.
+void CheckCentredOnMap() {
+  if (!rt.centreOnMap || !rt.form) return;
+  const ScreenArea monitor = *rt.centreOnMap;
+  rt.centreOnMap.reset();
+  Display* d = Connection();
+  const Window root = RootWindow(d, DefaultScreen(d));
+  const FrameExtents frame = x11::ReadFrameExtents(d, MainWindow()).value_or(FrameExtents{});
+  const UnitDef& def = rt.form->units[0];
+  const ScreenPoint wanted = CentredWithFrame(monitor, ClientWidth(def), ClientHeight(def), frame);
+  if (x11::RootOrigin(d, MainWindow(), root) != wanted) {
+    MoveMainWindow(wanted);
+    XFlush(d);
+  }
+}
+
+// Withdrawn rather than only unmapped, so a window manager lets go of it too.
+void HideMainWindow() {
+  Display* d = Connection();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d, MainWindow(), &attributes) && attributes.map_state != IsUnmapped) {
+    rt.hiddenAt = x11::RootOrigin(d, MainWindow(), attributes.root);
+  }
+  XWithdrawWindow(d, MainWindow(), DefaultScreen(d));
+}
+
+// Shown where it was hidden: a window manager letting go of a window puts it back by rules of
+// its own (one puts the window where its frame was, so each hide and show would move it up by
+// the title bar's height).
+void ShowMainWindow() {
+  Display* d = Connection();
+  if (rt.hiddenAt) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, MainWindow(), &attributes) && attributes.map_state == IsUnmapped) {
+      MoveMainWindow(*rt.hiddenAt);
+    }
+    rt.hiddenAt.reset();
+  }
+  XMapRaised(d, MainWindow());
 }
 
 bool CreateChild(Window parent, UnitId unit, const UnitDef& def) {
@@ -561,6 +646,8 @@ void LoadStartupWindow(const Form& form) {
   rt.loopEntered = false;
   rt.quit = false;
   rt.eventsEnabled = false;
+  rt.centreOnMap.reset();
+  rt.hiddenAt.reset();
   DispatchWaiting();
   if (!BuildWindow(form)) {
     if (MainWindow()) XDestroyWindow(Connection(), MainWindow());
@@ -574,7 +661,10 @@ void LoadStartupWindow(const Form& form) {
     Raise(0, Event::PositionChanged);
     Raise(0, Event::SizeChanged);
   }
-  if (MainWindowAlive()) XMapRaised(Connection(), MainWindow());
+  if (MainWindowAlive()) {
+    CentreBeforeMapping();
+    XMapRaised(Connection(), MainWindow());
+  }
   XSync(Connection(), False);
 }
 
@@ -699,11 +789,10 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
   if (!window) return;
   Display* d = Connection();
   if (unit == 0) {
-    // Withdrawn rather than only unmapped, so a window manager lets go of it too.
     if (visible) {
-      XMapRaised(d, window);
+      ShowMainWindow();
     } else {
-      XWithdrawWindow(d, window, DefaultScreen(d));
+      HideMainWindow();
     }
   } else if (visible) {
     XMapWindow(d, window);

@@ -6,12 +6,14 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/geometry.h"
 
 namespace platform::x11 {
 
@@ -89,6 +91,20 @@ XftFont* OpenLabelFont(Display* display, const FontSpec& wanted);
 
 // The pixel value of a colour in the screen's default visual.
 unsigned long PixelOf(Display* display, Rgb colour);
+
+// Where a new window goes: the monitor the system would place it on (see MonitorForNewWindow),
+// or the whole screen where the server lists no monitors.
+ScreenArea NewWindowMonitor(Display* display, int screen);
+
+// The window manager's frame around a window, as it last said (_NET_FRAME_EXTENTS).
+std::optional<FrameExtents> ReadFrameExtents(Display* display, Window window);
+
+// Asks the window manager what frame it will give the window, before it is mapped, and waits a
+// moment for the answer; no frame when no window manager runs or it does not answer such asks.
+FrameExtents AwaitFrameExtents(Display* display, Window window, Window root);
+
+// Where the window's top-left corner is on the root window, whoever its parent.
+ScreenPoint RootOrigin(Display* display, Window window, Window root);
 
 // The _NET_WM_ICON data (width, height, then ARGB rows from the top) of the icon the form names;
 // empty when there is none. DecodeIcon reads the 32-bit image of an icon file.

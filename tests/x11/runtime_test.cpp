@@ -105,7 +105,8 @@ TEST_F(Runtime, WindowHasTheWindowsClientAreaCentredWithAFixedCloseOnlyFrame) {
   EXPECT_EQ(hints.max_width, kClientWidth);
   EXPECT_EQ(hints.min_height, kClientHeight);
   EXPECT_EQ(hints.max_height, kClientHeight);
-  EXPECT_EQ(hints.win_gravity, CenterGravity);
+  EXPECT_EQ(hints.win_gravity,
+            StaticGravity);  // the position given is the window's own, not its frame's
 
   // Functions: move and close. Decorations: border, title, menu; no resize handles or boxes.
   EXPECT_EQ(client_.CardinalProperty(window_, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS"),
@@ -117,6 +118,54 @@ TEST_F(Runtime, WindowHasTheWindowsClientAreaCentredWithAFixedCloseOnlyFrame) {
   const std::vector<Atom> got(protocols, protocols + count);
   XFree(protocols);
   EXPECT_EQ(got, (std::vector<Atom>{XInternAtom(client_.get(), "WM_DELETE_WINDOW", False)}));
+}
+
+// The requests of the type asked for that the test client, playing the window manager, has
+// received so far; the others are dropped.
+std::vector<XEvent> Requests(const xclient::Client& manager, int type) {
+  manager.Sync();
+  std::vector<XEvent> requests;
+  while (XPending(manager.get()) > 0) {
+    XEvent event;
+    XNextEvent(manager.get(), &event);
+    if (event.type == type) requests.push_back(event);
+  }
+  return requests;
+}
+
+// A window manager that puts a new window where it likes, in a frame it never told of: the
+// window is moved once, so that the frame it has sits centred on the screen.
+TEST_F(Runtime, AWindowManagersOwnPlacementIsCorrectedOnceToCentreTheFrame) {
+  Display* manager = client_.get();
+  XSelectInput(manager, client_.root(), SubstructureRedirectMask);
+  client_.Sync();
+  Load();
+  ASSERT_EQ(Requests(client_, MapRequest).size(), 1u);
+
+  // Framed with 4 pixel sides and a 24 pixel title, the frame at the screen's top-left corner.
+  const long extents[4] = {4, 4, 24, 4};
+  XChangeProperty(manager, window_, XInternAtom(manager, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+  XMoveWindow(manager, window_, 4, 24);
+  XMapWindow(manager, window_);
+  client_.Sync();
+  platform::x11::PumpEvents();
+
+  const std::vector<XEvent> moves = Requests(client_, ConfigureRequest);
+  ASSERT_EQ(moves.size(), 1u);
+  const XConfigureRequestEvent& move = moves[0].xconfigurerequest;
+  const int screen = DefaultScreen(manager);
+  ASSERT_EQ(move.value_mask & (CWX | CWY), static_cast<unsigned long>(CWX | CWY));
+  EXPECT_EQ(move.x, (DisplayWidth(manager, screen) - (kClientWidth + 8)) / 2 + 4);
+  EXPECT_EQ(move.y, (DisplayHeight(manager, screen) - (kClientHeight + 28)) / 2 + 24);
+
+  // Granted, it stays there: no second move.
+  XMoveWindow(manager, window_, move.x, move.y);
+  client_.Sync();
+  platform::x11::PumpEvents();
+  EXPECT_TRUE(Requests(client_, ConfigureRequest).empty());
+  XSelectInput(manager, client_.root(), NoEventMask);
+  client_.Sync();
 }
 
 TEST_F(Runtime, CaptionIsTheFormsTextInUtf8ForBothNameProperties) {
