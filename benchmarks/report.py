@@ -489,6 +489,9 @@ native_made = defaultdict(list)
 for _, name, visible_ms, created_ms in lines("native_startup.txt"):
     native_start[name].append(float(visible_ms))
     native_made[name].append(float(created_ms))
+native_start_wm = defaultdict(list)
+for _, name, visible_ms, _created_ms in lines("native_startup_openbox.txt"):
+    native_start_wm[name].append(float(visible_ms))
 native_mem = defaultdict(lambda: {"hwm": [], "rss": [], "fonts": set()})
 for _, name, hwm, rss, *fonts in (x for x in lines("native_memory.txt") if x[0] == "memory"):
     native_mem[name]["hwm"].append(int(hwm) / 1024.0)
@@ -517,6 +520,14 @@ if native_start["trainer"] and native_start["minimal"] and "vantrope-trainer" in
         "|---|---:|---:|---:|---:|---:|",
         f"| Start-up to mapped (viewable) window, median of {len(native_start['trainer'])} (ms) "
         f"| {fmt(ns_t)} | {fmt(ns_m)} | {fmt(ns_x)} | {ratio(ns_t, ns_m)} | {ratio(ns_t, ns_x)} |",
+    ]
+    if native_start_wm["trainer"] and native_start_wm["minimal"] and native_start_wm["text"]:
+        w_t, w_m = median(native_start_wm["trainer"]), median(native_start_wm["minimal"])
+        w_x = median(native_start_wm["text"])
+        native_table.append(
+            f"| The same under openbox, median of {len(native_start_wm['trainer'])} (ms) "
+            f"| {fmt(w_t)} | {fmt(w_m)} | {fmt(w_x)} | {ratio(w_t, w_m)} | {ratio(w_t, w_x)} |")
+    native_table += [
         f"| Peak resident memory (VmHWM), median of {len(native_mem['trainer']['hwm'])} (MiB) "
         f"| {fmt(nm_t, 2)} | {fmt(nm_m, 2)} | {fmt(nm_x, 2)} | {ratio(nm_t, nm_m)} "
         f"| {ratio(nm_t, nm_x)} |",
@@ -570,11 +581,14 @@ else:
 method += """- **Native Linux (X11)**: the trainer from `build/bench-native` (CMake `Release` with
   `-O2 -DNDEBUG`, tests off; the `native` preset is a debug build), the minimal Xlib window and
   its text floor, compiled with the same compiler and flags. On the same Xvfb display as the rest,
-  `benchmarks/native/startup_probe_x11.cpp` selects `SubstructureNotify` on the root window,
-  takes `CLOCK_MONOTONIC` and forks and execs the program, and stops the clock at the
+  `benchmarks/native/startup_probe_x11.cpp` selects `SubstructureNotify` on the root window
+  (and `StructureNotify` on each new top-level window, which a window manager maps inside its
+  frame), takes `CLOCK_MONOTONIC` and forks and execs the program, and stops the clock at the
   `MapNotify` of the window whose `WM_NAME` names it (checked `IsViewable`); then it sends
   `WM_DELETE_WINDOW` and waits for the exit and the window's destruction. One unreported
-  warm-up start each, then the three programs take turns. Memory: `VmHWM` from
+  warm-up start each, then the three programs take turns; the start-up runs are repeated with
+  openbox managing the display, where the trainer asks the window manager for its frame before
+  it maps the window. Memory: `VmHWM` from
   `/proc/PID/status` half a second after the window is mapped, with the font files then mapped.
   Sizes: the linked file and a `strip`ped copy.
 - **Paced typing**: the real trainer, started with `--pace=MS`, and a window of the

@@ -290,6 +290,20 @@ native_programs=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$nati
   >"$out/native_startup.txt"
 "$native_probe" memory "$memory_runs" "${native_programs[@]}" </dev/null 2>>"$out/native.err" \
   >"$out/native_memory.txt"
+# Again under a window manager, as on a desktop: the trainer waits for it to tell the frame.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if command -v openbox >/dev/null; then
+  vt_log "native start-up under openbox: $startup_runs runs each"
+  openbox --sm-disable </dev/null >/dev/null 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 100); do wm_up && break; sleep 0.1; done
+  "$native_probe" time "$startup_runs" "${native_programs[@]}" </dev/null \
+    2>>"$out/native.err" >"$out/native_startup_openbox.txt" || true
+  kill "$openbox_pid" 2>/dev/null
+  wait "$openbox_pid" 2>/dev/null || true
+  # Its properties on the root window would tell the next programs that it still runs.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
+fi
 
 focused_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 pace_native() {

@@ -53,6 +53,13 @@ bool NameMatches(Display* d, Window w, const char* name) {
   return found;
 }
 
+// False for a window gone meanwhile too: the probe ignores errors (see main).
+bool ShownAndNamed(Display* d, Window w, const char* name) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable &&
+         NameMatches(d, w, name);
+}
+
 // Waits for the next event until the deadline; false on timeout.
 bool NextEvent(Display* d, XEvent* event, double deadline) {
   while (!XPending(d)) {
@@ -199,19 +206,23 @@ bool RunOnce(Display* d, const Program& p, bool memory, std::string* line) {
   double visible = 0, made = -1;
   const double deadline = t0 + 20000;
   XEvent event;
+  const auto take = [&](Window shown) {
+    visible = NowMs() - t0;
+    window = shown;
+    for (const auto& [w, ms] : created) {
+      if (w == window) made = ms;
+    }
+  };
   while (!window && NextEvent(d, &event, deadline)) {
-    if (event.type == CreateNotify) {
-      created.emplace_back(event.xcreatewindow.window, NowMs() - t0);
-    } else if (event.type == MapNotify && NameMatches(d, event.xmap.window, p.name)) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(d, event.xmap.window, &attributes) &&
-          attributes.map_state == IsViewable) {
-        visible = NowMs() - t0;
-        window = event.xmap.window;
-        for (const auto& [w, ms] : created) {
-          if (w == window) made = ms;
-        }
-      }
+    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(d)) {
+      const Window w = event.xcreatewindow.window;
+      created.emplace_back(w, NowMs() - t0);
+      // A window manager maps the window inside its frame, where the root does not see it: the
+      // window's own structure events tell, and one shown already by then is taken as it is.
+      XSelectInput(d, w, StructureNotifyMask);
+      if (ShownAndNamed(d, w, p.name)) take(w);
+    } else if (event.type == MapNotify && ShownAndNamed(d, event.xmap.window, p.name)) {
+      take(event.xmap.window);
     }
   }
   if (!window) {
@@ -251,6 +262,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open display\n");
     return 1;
   }
+  // Windows come and go while the probe looks at them.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, False);
 
