@@ -67,6 +67,8 @@ x_wait_trainer_exit() {
 # A window that records what is typed into it; sets TARGET_XID.
 x_start_target() {
   : >"$X_TYPED"
+  # Emptied first: the last target's id must not pass for this one's before it writes its own.
+  : >"$X_TMP/target.out"
   "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
   X_PIDS+=($!)
   check_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")

@@ -2,7 +2,8 @@
 # Where the window shows under real window managers, each on a display of its own: the window
 # with its frame centred within 1 px on the monitor new windows go on (the primary one; with
 # none marked, the one under the pointer), back in the same place when a second start shows it
-# after a double-click hid it, and a frame that offers neither resizing nor maximising.
+# after a double-click hid it, active then and when shown behind another window, and a frame
+# that offers neither resizing nor maximising.
 # Openbox must be installed; xfwm4 and metacity are tried too where they are.
 source "$(dirname "$0")/lib.sh"
 
@@ -79,9 +80,25 @@ p_frame_centred_on() {
 }
 p_viewable() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
 
-# Hidden by a double-click, then shown by a second start: where it was before, to the pixel.
+p_target_in_corner() {
+  [ "$(xwininfo -id "$TARGET_XID" 2>/dev/null | awk '/Absolute upper-left X/ { print ($4 < 100) }')" = 1 ]
+}
+p_trainer_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$TRAINER_XID" ]; }
+
+# Hidden by a double-click, then shown by a second start while another window is open: where it
+# was before, to the pixel, and the active window.
 check_shown_again_in_place() {
   local what=$1 before after
+  if ! x_start_target; then
+    check_fail "$what: setup: the target window did not show"
+    return
+  fi
+  # Out of the trainer's way, where a click reaches it: some managers open it in the middle too.
+  xdotool windowmove "$TARGET_XID" 0 0
+  if ! check_wait 5 p_target_in_corner; then
+    check_fail "$what: setup: the target did not move to the top-left corner"
+    return
+  fi
   before=$(p_client)
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
   if ! check_wait 10 x_trainer_unmapped; then
@@ -94,6 +111,19 @@ check_shown_again_in_place() {
   [ -n "$after" ] && [ "$after" = "$before" ] &&
     check_pass "$what: shown again by a second start, in the same place" ||
     check_fail "$what: at '$before' before it was hidden, at '$after' when shown again"
+  check_wait 5 p_trainer_active && check_pass "$what: and it is the active window" ||
+    check_fail "$what: the active window is $(xdotool getactivewindow 2>/dev/null), not the trainer"
+
+  # Shown but behind the target, clicked as a user would: a second start brings it to the front.
+  xdotool mousemove --window "$TARGET_XID" 5 5 click 1
+  if ! check_wait 5 eval '! p_trainer_active'; then
+    check_fail "$what: setup: the target did not become the active window"
+    return
+  fi
+  "$VT_TRAINER" </dev/null >/dev/null 2>&1
+  check_wait 5 p_trainer_active &&
+    check_pass "$what: behind another window, a second start makes it the active window" ||
+    check_fail "$what: behind another window, a second start left $(xdotool getactivewindow) active"
 }
 
 # Resizing and maximising are refused; openbox keeps its minimise button whatever a window asks.
