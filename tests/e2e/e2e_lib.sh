@@ -96,17 +96,30 @@ e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 # Gives X focus to a window and waits until Wine reports TITLE as the foreground window, so a
 # focus problem fails as a setup problem rather than as wrong typing. The focus is given again
 # when Wine has not taken it up: a window that Wine itself has just activated (the trainer
-# brought to the front) can win the focus back once from a request made right after.
+# brought to the front) can win the focus back once from a request made right after. Last, when
+# a point CLICK ("x y" in the window) is given, the window is clicked there, as a user would.
+# A focus that never arrives prints what the X server and Wine see, for the failure's report.
 e2e_focus_as() {
-  local xid=$1 title=$2 try
+  local xid=$1 title=$2 click=${3:-} try
   for try in 1 2 3; do
-    e2e_focus "$xid"
-    check_wait 3 e2e_foreground_is "$title" && return 0
+    if [ "$try" = 3 ] && [ -n "$click" ]; then
+      xdotool mousemove --window "$xid" $click click 1
+    else
+      e2e_focus "$xid"
+    fi
+    if check_wait 3 e2e_foreground_is "$title"; then
+      [ "$try" = 1 ] || echo "note: Wine took the focus for '$title' at attempt $try"
+      return 0
+    fi
   done
+  echo "note: no focus for '$title' (X window $xid): the X focus is on $(xdotool getwindowfocus \
+    2>&1), Wine's foreground is '$(e2e_probe foreground)', its windows: $(e2e_probe toplevel |
+    tr '\n' ' ')"
   return 1
 }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
-e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target"; }
+# Its edit control fills the middle: a click there only puts the caret at the end of the text.
+e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target" "150 100"; }
 e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION"; }
 
 E2E_CAPTION="Vantrope修改器V1.0  By：Ketterly"

@@ -10,6 +10,8 @@ source "$(dirname "$0")/lib.sh"
 SHARED_DISPLAY=$DISPLAY
 P_STARTED=()
 
+# Gone, or a zombie that only waits to be reaped.
+p_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 p_display_up() { xdpyinfo >/dev/null 2>&1; }
 p_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
@@ -32,7 +34,7 @@ p_desktop_up() {
   case $wm in
     openbox) manager=(openbox --sm-disable) ;;
     # It wants a session bus for its settings.
-    xfwm4) manager=(dbus-run-session -- xfwm4 --compositor=off) ;;
+    xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
     metacity) manager=(metacity --sm-disable) ;;
   esac
   "${manager[@]}" </dev/null >/dev/null 2>&1 &
@@ -40,13 +42,18 @@ p_desktop_up() {
   check_wait 20 p_wm_up
 }
 
-# The display goes first: its clients, the window manager and its session bus, end with it.
+# The display goes first: its clients end with it, and the window manager's session bus with
+# the window manager (killed, the bus's runner would leave the bus behind).
 p_desktop_down() {
   [ -n "${TRAINER_PID:-}" ] && x_stop_trainer
   TRAINER_PID=
   local pid
-  for pid in "${P_STARTED[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${P_STARTED[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${P_STARTED[@]}"; do
+    # The display is the first; the rest end on their own once it is gone.
+    [ "$pid" = "${P_STARTED[0]}" ] || check_wait 10 p_ended "$pid" || kill "$pid" 2>/dev/null
+    [ "$pid" != "${P_STARTED[0]}" ] || kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   P_STARTED=()
   export DISPLAY=$SHARED_DISPLAY
 }
