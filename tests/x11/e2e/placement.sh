@@ -47,13 +47,12 @@ p_desktop_up() {
 p_desktop_down() {
   [ -n "${TRAINER_PID:-}" ] && x_stop_trainer
   TRAINER_PID=
-  local pid
-  for pid in "${P_STARTED[@]}"; do
-    # The display is the first; the rest end on their own once it is gone.
-    [ "$pid" = "${P_STARTED[0]}" ] || check_wait 10 p_ended "$pid" || kill "$pid" 2>/dev/null
-    [ "$pid" != "${P_STARTED[0]}" ] || kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+  local display=${P_STARTED[0]:-} pid
+  [ -z "$display" ] || kill "$display" 2>/dev/null
+  for pid in "${P_STARTED[@]:1}"; do
+    check_wait 10 p_ended "$pid" || kill "$pid" 2>/dev/null
   done
+  for pid in "${P_STARTED[@]}"; do wait "$pid" 2>/dev/null; done
   P_STARTED=()
   export DISPLAY=$SHARED_DISPLAY
 }
