@@ -2,8 +2,8 @@
 # Where the window shows under real window managers, each on a display of its own: the window
 # with its frame centred within 1 px on the monitor new windows go on (the primary one; with
 # none marked, the one under the pointer), back in the same place when a second start shows it
-# after a double-click hid it, active then and when shown behind another window, and a frame
-# that offers neither resizing nor maximising.
+# after a double-click hid it, active then and when shown behind another window, its hotkeys
+# still typing, and a frame that offers neither resizing nor maximising.
 # Openbox must be installed; xfwm4 and metacity are tried too where they are.
 source "$(dirname "$0")/lib.sh"
 
@@ -89,6 +89,7 @@ p_viewable() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
 p_target_in_corner() {
   [ "$(xwininfo -id "$TARGET_XID" 2>/dev/null | awk '/Absolute upper-left X/ { print ($4 < 100) }')" = 1 ]
 }
+p_target_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$TARGET_XID" ]; }
 p_trainer_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$TRAINER_XID" ]; }
 
 # Hidden by a double-click, then shown by a second start while another window is open: where it
@@ -130,6 +131,15 @@ check_shown_again_in_place() {
   check_wait 5 p_trainer_active &&
     check_pass "$what: behind another window, a second start makes it the active window" ||
     check_fail "$what: behind another window, a second start left $(xdotool getactivewindow) active"
+
+  # The running trainer's hotkeys still type, into the target clicked active again.
+  xdotool mousemove --window "$TARGET_XID" 5 5 click 1
+  : >"$X_TYPED"
+  if check_wait 5 p_target_active && xdotool key 6 && x_wait_typed tornado; then
+    check_pass "$what: after the second starts, hotkey 6 types into the active window"
+  else
+    check_fail "$what: after the second starts, hotkey 6 typed '${TYPED:-}', want 'tornado'"
+  fi
 }
 
 # Resizing and maximising are refused; openbox keeps its minimise button whatever a window asks.
