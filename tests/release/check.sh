@@ -10,6 +10,8 @@
 # kernel runs no 32-bit code).
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
+# check_wait SECONDS COMMAND...: the end-to-end scripts' wait on a condition with a deadline.
+source "$(dirname "$0")/../e2e/checks.sh"
 cd "$VT_ROOT"
 
 FAILS=0
@@ -21,14 +23,6 @@ expect() {
   local name=$1
   shift
   if "$@"; then ok "$name"; else fail "$name"; fi
-}
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
 }
 gone() { ! kill -0 "$TRAINER_PID" 2>/dev/null; }
 
@@ -45,6 +39,10 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
+# The installed program and the Windows one both show windows.
+if [ -z "${DISPLAY:-}" ]; then
+  vt_start_xvfb 190 || { fail "no display"; exit 1; }
+fi
 
 # --- Two clean builds, apart in place (another file system where there is one to use), in the
 # length of their paths and in time, must give the same sums.
@@ -245,11 +243,11 @@ EOF
   vantrope-trainer </dev/null >"$T/trainer.out" 2>&1 &
   TRAINER_PID=$!
   trainer_window() { xdotool search --onlyvisible --pid "$TRAINER_PID" >/dev/null 2>&1; }
-  if wait_for 20 trainer_window; then
+  if check_wait 20 trainer_window; then
     ok "the installed program shows its window on $DISPLAY"
     kill -TERM "$TRAINER_PID"
     status=124
-    wait_for 10 gone && { wait "$TRAINER_PID"; status=$?; }
+    check_wait 10 gone && { wait "$TRAINER_PID"; status=$?; }
     expect "SIGTERM closes it with exit status 0 (got $status)" test "$status" = 0
   else
     fail "the installed program shows no window: $(cat "$T/trainer.out")"
@@ -268,9 +266,6 @@ fi
 
 # --- The Windows program from the zip, under Wine: --version shows a box with the caption as
 # its title, and dismissing it ends the program with 0.
-if [ -z "${DISPLAY:-}" ]; then
-  vt_start_xvfb 190 || { fail "no display"; exit 1; }
-fi
 VT_WINE_BITS=${VT_WINE_BITS:-$(vt_wine_bits)}
 export VT_WINE_BITS
 if [ -z "${WINEPREFIX:-}" ]; then
@@ -290,13 +285,13 @@ fi
   </dev/null >/dev/null 2>&1 &
 TRAINER_PID=$!
 box() { BOX=$(xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | head -1) && [ -n "$BOX" ]; }
-if wait_for 60 box; then
+if check_wait 60 box; then
   ok "--version under Wine shows a box titled '$CAPTION'"
   # Without a window manager the box has the keyboard once it has the X focus.
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$BOX" 2>/dev/null
     xdotool key Return
-    wait_for 3 gone && break
+    check_wait 3 gone && break
   done
   status=124
   gone && { wait "$TRAINER_PID"; status=$?; }
