@@ -3,12 +3,54 @@
 #include <array>
 
 #include "app/options.h"
+#include "app/settings.h"
 #include "app/trainer_window.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
+#include "trainer/game_focus.h"
 #include "trainer/state.h"
 
 namespace app {
+
+namespace {
+
+// More than any settings file a person writes by hand.
+constexpr std::size_t kMaxSettingsBytes = 16 * 1024;
+
+void ShowError(std::span<const char> text, std::size_t size) {
+  const std::string_view caption = trainerWindow.units[TrainerWindow].text;
+  platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
+}
+
+// The options the trainer runs with: the settings file's, overridden by the command line's.
+// False, after telling the user what is wrong, when the file cannot be read or has a bad line.
+bool ResolveOptions(const CommandLine& line, Options& options) {
+  std::array<char, kMaxSettingsBytes> text;
+  std::array<char, 1024> path;
+  const platform::SettingsFile file = platform::ReadSettingsFile(text, path);
+  std::array<char, 1024> message;
+  Options fromFile;
+  switch (file.status) {
+    case platform::SettingsStatus::Missing:
+      break;
+    case platform::SettingsStatus::Unreadable:
+      ShowError(message, DescribeUnreadableSettings(file.path, file.reason, message));
+      return false;
+    case platform::SettingsStatus::Read:
+      if (const SettingsError error = ReadSettings(file.text, fromFile); error.line != 0) {
+        ShowError(message, DescribeSettingsError(file.path, error, message));
+        return false;
+      }
+      break;
+  }
+  options = Combine(fromFile, line);
+  // The game's name lives on in the trainer's state; the buffers here end with this call.
+  trainer::NameGame(options.game);
+  options.game = trainer::TheState().game.Name();
+  return true;
+}
+
+}  // namespace
 
 void OnExit() {
   // A paced code may be holding a key down: let it go, or the game would see it held forever.
@@ -49,7 +91,9 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
     case Request::Run:
       break;
   }
-  trainer::TheState().typist.SetPace(line.options.paceMs);
+  Options options;
+  if (!ResolveOptions(line, options)) return kBadUsageStatus;
+  trainer::TheState().typist.SetPace(options.paceMs);
   TrainerMain();
   return platform::FinishRuntime();
 }

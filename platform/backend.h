@@ -6,8 +6,11 @@
 // around them. The process entry (main, WinMain) is the backend's too: it calls ProgramMain
 // (platform/entry.h).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/form.h"
@@ -93,6 +96,69 @@ bool ShowRunningInstance();
 // up by every call, refused or not. The latest call's receiver gets every hotkey's presses.
 std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
                             HotkeyKey key);
+
+// Hands a hotkey's key back to the system (false) or takes it again (true), keeping its
+// identifier: while handed back, its presses go wherever they would without this program, held
+// keys repeat there, and no feedback event comes. Taking a key that is already taken, or handing
+// back one that is not, changes nothing. Returns whether the key is now this program's hotkey
+// (false also when the system refuses it, another program having taken it meanwhile).
+bool EnableHotkey(std::int32_t id, bool enabled);
+
+// ---- The program in front: which program the user types into ----
+
+// The names of the program whose window has the keyboard focus, as UTF-8: the file name of its
+// executable and, on X11, its window's class names; and whether it runs with more rights than
+// this one can reach (elevated on Windows, or a process this one may not even ask).
+struct ForegroundProgram {
+  static constexpr std::size_t kMaxNames = 3;
+  static constexpr std::size_t kMaxNameBytes = 256;
+  std::array<std::array<char, kMaxNameBytes>, kMaxNames> names{};
+  std::array<std::size_t, kMaxNames> sizes{};
+  std::size_t count = 0;
+  bool elevated = false;
+
+  // Keeps `name`, unless it is empty, too long to keep whole, or all names are taken: a name
+  // cut short would match the wrong program.
+  void Add(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameBytes || count == kMaxNames) return;
+    for (std::size_t i = 0; i < name.size(); ++i) names[count][i] = name[i];
+    sizes[count++] = name.size();
+  }
+  std::string_view Name(std::size_t i) const { return {names[i].data(), sizes[i]}; }
+};
+
+// Fills `program` with the program in front; false when no window has the keyboard focus or
+// the system will not say whose it is.
+bool ReadForegroundProgram(ForegroundProgram& program);
+
+// Whether this process itself runs elevated; false where the system has no such thing.
+bool ThisProgramElevated();
+
+// Calls `callback(context)` from the message loop whenever the keyboard focus may have gone to
+// another program: when the system announces it, a few times a second where it may not, and
+// (where the backend can hold a press back until it is answered) just before a hotkey press is
+// taken, so that the callback can hand the key back first and the press goes on to the focused
+// program. A null callback stops it; while nothing is watched, nothing runs.
+void WatchForeground(WakeCallback callback, void* context);
+
+// Shows `note` (UTF-8) after the window's caption; an empty note restores the caption alone.
+void SetCaptionNote(const Form& form, UnitId window, std::string_view note);
+
+// ---- The settings file: optional, read once at start ----
+
+enum class SettingsStatus : std::uint8_t { Missing, Read, Unreadable };
+
+struct SettingsFile {
+  SettingsStatus status = SettingsStatus::Missing;
+  std::string_view path;    // UTF-8, for messages: where the file is or would be
+  std::string_view text;    // Read: the whole file
+  std::string_view reason;  // Unreadable: why, in a few words
+};
+
+// Reads the program's settings file into `text` (a file that does not fit is unreadable),
+// writing its path into `path`: on Windows the executable's path with ".ini" for its extension,
+// on X11 $XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config when that is unset).
+SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 
 // ---- Keys: what types a character, and putting keys into the system's input ----
 

@@ -3,6 +3,7 @@
 #include "platform/hotkeys.h"
 #include "platform/runtime.h"
 #include "trainer/code_table.h"
+#include "trainer/game_focus.h"
 #include "trainer/type_code.h"
 
 namespace trainer {
@@ -19,6 +20,15 @@ void ToggleVisibility() {
   const bool show = state.visibility == Visibility::Hidden;
   SetWindowVisible(show);
   state.visibility = show ? Visibility::Shown : Visibility::Hidden;
+}
+
+// A digit that reached the trainer although the focus had left the game: the key is handed
+// back by now, so the digit typed again reaches the program the user types into.
+void PassOnDigit(char digit) {
+  if (const auto key = platform::KeyFor(digit)) {
+    platform::KeyDown(*key);
+    platform::KeyUp(*key);
+  }
 }
 
 std::string_view CodeOfKey(char key) {
@@ -38,15 +48,25 @@ void RegisterTrainerHotkeys(const WindowUnits& units) {
   for (const CodeRow& row : kCodeTable) {
     state.slot(row.slot) = platform::RegisterHotkey(window, receiver, 0, row.hotkeyKey);
   }
+  StartFollowingGame();
 }
 
 void DispatchHotkey(std::int32_t first, std::int32_t /*second*/) {
   // 0 is "no hotkey": anyone can send the receiver a 0, and it must not match a refused slot.
   if (first == 0) return;
   State& state = TheState();
+  // The press may have been taken just before the focus left the game and the keys went back.
+  RefreshGameFocus();
+  const bool forTheTrainer = HotkeysAreTheTrainers();
   for (const CodeRow& row : kCodeTable) {
-    if (state.slot(row.slot) == first) TypeCode(row.code);
+    if (state.slot(row.slot) != first) continue;
+    if (forTheTrainer) {
+      TypeCode(row.code);
+    } else {
+      PassOnDigit(row.key);
+    }
   }
+  if (!forTheTrainer) return;
   if (state.slot(kNinthCodeSlot) == first) TypeCode(kNinthCode);
   if (state.slot(kToggleSlot) == first) ToggleVisibility();
 }

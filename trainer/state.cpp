@@ -15,6 +15,7 @@ void ResetState() {
   theState.visibility = Visibility::NeverToggled;
   theState.units = {};
   theState.typist.Reset();
+  theState.game = {};
 }
 
 }  // namespace trainer

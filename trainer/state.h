@@ -6,6 +6,7 @@
 
 #include "platform/form.h"
 #include "trainer/code_table.h"
+#include "trainer/game_focus.h"
 #include "trainer/type_code.h"
 
 namespace trainer {
@@ -27,6 +28,7 @@ struct State {
   Visibility visibility = Visibility::NeverToggled;
   WindowUnits units;
   Typist typist;
+  GameWatch game;
 
   std::int32_t& slot(int k) { return hotkeyIds[static_cast<std::size_t>(k - 1)]; }
 };

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_backend.h"
 
+#include <algorithm>
+
 #include "platform/hotkeys.h"
 #include "platform/pointer.h"
 
@@ -13,6 +15,19 @@ State& state() {
 }
 
 void Reset() { state() = State{}; }
+
+void MoveFocusTo(std::initializer_list<std::string_view> names, bool elevated) {
+  ForegroundProgram program;
+  for (const std::string_view name : names) program.Add(name);
+  program.elevated = elevated;
+  state().foreground = program;
+  if (state().foregroundWatch) state().foregroundWatch(state().foregroundWatchContext);
+}
+
+void MoveFocusToNothing() {
+  state().foreground.reset();
+  if (state().foregroundWatch) state().foregroundWatch(state().foregroundWatchContext);
+}
 
 bool FireWake(std::int64_t offsetMicros) {
   State& s = state();
@@ -63,7 +78,66 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
   if (s.nextHotkeyId == 0) s.nextHotkeyId = kFirstHotkeyId;
   s.hotkeyCalls.push_back({window, receiver, modifiers, key});
   const std::int32_t id = s.nextHotkeyId++;
-  return s.refusedKeys.count(key) ? 0 : id;
+  if (s.refusedKeys.count(key)) return 0;
+  s.heldHotkeys[id] = key;
+  return id;
+}
+
+bool EnableHotkey(std::int32_t id, bool enabled) {
+  auto& s = fake::state();
+  if (id < kFirstHotkeyId || id >= s.nextHotkeyId) return false;
+  const HotkeyKey key = s.hotkeyCalls[static_cast<std::size_t>(id - kFirstHotkeyId)].key;
+  const bool held = s.heldHotkeys.count(id) > 0;
+  if (held == enabled) {
+    ++s.redundantHotkeyRequests;
+    return held;
+  }
+  if (!enabled) {
+    s.heldHotkeys.erase(id);
+    return false;
+  }
+  if (s.refusedKeys.count(key)) return false;
+  s.heldHotkeys[id] = key;
+  return true;
+}
+
+bool ReadForegroundProgram(ForegroundProgram& program) {
+  if (!fake::state().foreground) return false;
+  program = *fake::state().foreground;
+  return true;
+}
+
+bool ThisProgramElevated() { return fake::state().trainerElevated; }
+
+void WatchForeground(WakeCallback callback, void* context) {
+  fake::state().foregroundWatch = callback;
+  fake::state().foregroundWatchContext = context;
+}
+
+void SetCaptionNote(const Form&, UnitId, std::string_view note) {
+  fake::state().captionNote = std::string(note);
+}
+
+SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
+  const auto& s = fake::state();
+  SettingsFile file;
+  const std::size_t pathSize = std::min(path.size(), s.settingsPath.size());
+  std::copy_n(s.settingsPath.begin(), pathSize, path.begin());
+  file.path = std::string_view(path.data(), pathSize);
+  if (!s.settingsReason.empty()) {
+    file.status = SettingsStatus::Unreadable;
+    file.reason = s.settingsReason;
+  } else if (s.settingsText) {
+    if (s.settingsText->size() > text.size()) {
+      file.status = SettingsStatus::Unreadable;
+      file.reason = "too large";
+      return file;
+    }
+    std::copy(s.settingsText->begin(), s.settingsText->end(), text.begin());
+    file.status = SettingsStatus::Read;
+    file.text = std::string_view(text.data(), s.settingsText->size());
+  }
+  return file;
 }
 
 // A US layout's letters and digits; anything else has no key.

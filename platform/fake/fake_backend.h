@@ -3,6 +3,7 @@
 // the platform and answers from a few settings the test chooses.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,12 +39,26 @@ struct ShownNotice {
 struct State {
   // Settings.
   std::set<HotkeyKey> refusedKeys;  // keys whose registration fails
+  // The program in front; none: no window has the focus.
+  std::optional<ForegroundProgram> foreground;
+  bool trainerElevated = false;
+  // The settings file: none when missing; `settingsReason` non-empty makes it unreadable.
+  std::optional<std::string> settingsText;
+  std::string settingsReason;
+  std::string settingsPath = "/home/player/.config/vantrope-trainer/vantrope-trainer.ini";
   bool otherInstanceRuns = false;   // another process holds the instance token
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
   std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
   std::vector<VisibleCall> visibleCalls;
+  // The keys this program holds as hotkeys now, by identifier, as the system would know them;
+  // and how often the program asked to take a key it held or hand back one it did not.
+  std::map<std::int32_t, HotkeyKey> heldHotkeys;
+  int redundantHotkeyRequests = 0;
+  WakeCallback foregroundWatch = nullptr;
+  void* foregroundWatchContext = nullptr;
+  std::string captionNote;
   std::vector<ShownNotice> notices;
   int instanceClaims = 0;
   int showRequests = 0;           // asks to the running instance to show itself
@@ -62,6 +77,11 @@ void Reset();
 // Runs the pending wake-up call with the clock at its due time plus `offsetMicros` (negative:
 // the timer fires early). Returns false when none is pending.
 bool FireWake(std::int64_t offsetMicros = 0);
+
+// Puts a program with these names in front (none: no window has the focus) and tells the
+// watcher, as the system would.
+void MoveFocusTo(std::initializer_list<std::string_view> names, bool elevated = false);
+void MoveFocusToNothing();
 
 // A unit's handle in this backend: distinct, non-zero, derived from its id.
 constexpr NativeHandle HandleOf(UnitId unit) { return 0x1000 + static_cast<NativeHandle>(unit); }

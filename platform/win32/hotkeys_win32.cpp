@@ -9,14 +9,33 @@ namespace {
 static_assert(kHotkeyAlt == MOD_ALT && kHotkeyControl == MOD_CONTROL && kHotkeyShift == MOD_SHIFT &&
               kHotkeyLogo == MOD_WIN);
 
+// A hotkey the system gave this program, kept so that its key can be handed back and taken
+// again under the same identifier.
+struct Hotkey {
+  std::int32_t id = 0;
+  HWND window = nullptr;
+  UINT modifiers = 0;
+  UINT key = 0;
+  bool held = false;
+};
+
 struct HotkeyService {
   HWND receiver = nullptr;
   WNDPROC previous = nullptr;
   std::int32_t nextId = kFirstHotkeyId;
+  Hotkey keys[16];
+  std::size_t keyCount = 0;
 };
 constinit HotkeyService service;
 
 bool Issued(std::int32_t id) { return id >= kFirstHotkeyId && id < service.nextId; }
+
+Hotkey* Find(std::int32_t id) {
+  for (std::size_t i = 0; i < service.keyCount; ++i) {
+    if (service.keys[i].id == id) return &service.keys[i];
+  }
+  return nullptr;
+}
 
 LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_HOTKEY) {
@@ -38,7 +57,24 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
   }
   const std::int32_t id = service.nextId++;
   // The portable names of keys are Windows' virtual keys.
-  return RegisterHotKey(hwnd, id, modifiers, key) ? id : 0;
+  if (!RegisterHotKey(hwnd, id, modifiers, key)) return 0;
+  if (service.keyCount < sizeof service.keys / sizeof service.keys[0]) {
+    service.keys[service.keyCount++] = Hotkey{id, hwnd, modifiers, key, true};
+  }
+  return id;
+}
+
+bool EnableHotkey(std::int32_t id, bool enabled) {
+  Hotkey* hotkey = Find(id);
+  if (!hotkey || hotkey->held == enabled) return hotkey && hotkey->held;
+  if (enabled) {
+    hotkey->held = RegisterHotKey(hotkey->window, id, hotkey->modifiers, hotkey->key) != FALSE;
+  } else {
+    // A window that is gone took its hotkeys with it: nothing is held either way.
+    UnregisterHotKey(hotkey->window, id);
+    hotkey->held = false;
+  }
+  return hotkey->held;
 }
 
 }  // namespace platform

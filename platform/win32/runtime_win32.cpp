@@ -412,6 +412,7 @@ void RunMessageLoop() {
 }
 
 int FinishRuntime() {
+  WatchForeground(nullptr, nullptr);
   rt.eventsEnabled = false;
   rt.form = nullptr;
   RunExitRoutineOnce();
@@ -439,6 +440,22 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
   if (const NativeHandle h = UnitHandle(form, unit)) {
     ShowWindow(win32::ToHwnd(h), visible ? SW_SHOW : SW_HIDE);
   }
+}
+
+void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
+  const HWND hwnd = win32::ToHwnd(UnitHandle(form, window));
+  if (!hwnd) return;
+  const auto caption = win32::WideText::FromFormBytes(form.units[window].text);
+  const auto wideNote = win32::WideText::FromUtf8(note);
+  const SIZE_T size = static_cast<SIZE_T>(caption.size()) + static_cast<SIZE_T>(wideNote.size());
+  auto* joined = static_cast<wchar_t*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (size + 1) * sizeof(wchar_t)));
+  if (!joined) return;
+  const win32::WideText text(joined, static_cast<int>(size));
+  CopyMemory(joined, caption.c_str(), static_cast<SIZE_T>(caption.size()) * sizeof(wchar_t));
+  CopyMemory(joined + caption.size(), wideNote.c_str(),
+             static_cast<SIZE_T>(wideNote.size()) * sizeof(wchar_t));
+  SetWindowTextW(hwnd, text.c_str());
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@ struct Hotkey {
   std::uint32_t modifiers;  // the portable ones: the mask is worked out afresh for each keymap
   KeySym keysym;
   KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
+  bool enabled = true;  // false while handed back to the system
 };
 
 struct HotkeyService {
@@ -126,11 +127,60 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
   return id;
 }
 
+bool EnableHotkey(std::int32_t id, bool enabled) {
+  Display* display = x11::CurrentDisplay();
+  Hotkey* hotkey = nullptr;
+  for (Hotkey& key : service.keys) {
+    if (key.id == id) hotkey = &key;
+  }
+  if (!display || !hotkey) return false;
+  if (hotkey->enabled == enabled) return hotkey->keycode != 0;
+  hotkey->enabled = enabled;
+  if (enabled) {
+    const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
+    hotkey->keycode =
+        Grab(display, hotkey->keysym, MaskOf(hotkey->modifiers, masks), LockCombinations(masks));
+  } else {
+    Release(display, *hotkey);
+    hotkey->keycode = 0;
+  }
+  XFlush(display);
+  return hotkey->keycode != 0;
+}
+
 namespace x11 {
+
+namespace {
+
+// The enabled hotkey a press of `event` is, or null.
+const Hotkey* HotkeyPressed(const XKeyEvent& event) {
+  const ModifierMasks masks = CurrentModifierMasks();
+  const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
+  const unsigned state = event.state & ~locks & 0xff;
+  for (const Hotkey& key : service.keys) {
+    if (key.enabled && key.keycode == event.keycode && MaskOf(key.modifiers, masks) == state) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 void HandleHotkeyPress(const XKeyEvent& event) {
   Display* display = CurrentDisplay();
   if (!display) return;
+  // The program may want the key only while another window has the focus: it looks now, while
+  // the press waits, and may hand the key back.
+  CheckForegroundNow();
+  const Hotkey* hotkey = HotkeyPressed(event);
+  if (!hotkey) {
+    // Not a press for this program after all: the server delivers it to the focused window as
+    // if no grab had taken it.
+    XAllowEvents(display, ReplayKeyboard, event.time);
+    XFlush(display);
+    return;
+  }
   // The grab froze the keyboard: the keys that came after the press, the user's and any a
   // handler has injected since, wait in the server, in order. Let go of it before any handler
   // runs. The waiting keys then go where they belong, and a hotkey press among them takes a grab
@@ -138,15 +188,7 @@ void HandleHotkeyPress(const XKeyEvent& event) {
   // out whole and in the order of the presses. No other grab of this program can start before
   // this one is released, so the current time releases this one and no other.
   XUngrabKeyboard(display, CurrentTime);
-  const ModifierMasks masks = CurrentModifierMasks();
-  const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
-  const unsigned state = event.state & ~locks & 0xff;
-  for (const Hotkey& key : service.keys) {
-    if (key.keycode == event.keycode && MaskOf(key.modifiers, masks) == state) {
-      SendFeedback(service.receiver, key.id, 0);
-      return;
-    }
-  }
+  SendFeedback(service.receiver, hotkey->id, 0);
 }
 
 void RegrabHotkeys() {
@@ -160,7 +202,7 @@ void RegrabHotkeys() {
   const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
-    key.keycode = Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks);
+    key.keycode = key.enabled ? Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks) : 0;
   }
 }
 

@@ -299,6 +299,11 @@ void Handle(XEvent& event) {
     case DestroyNotify:
       if (MainWindow() && event.xdestroywindow.window == MainWindow()) WindowGone();
       break;
+    case PropertyNotify:
+      if (event.xproperty.window == DefaultRootWindow(event.xproperty.display)) {
+        x11::RootPropertyChanged(event.xproperty.atom);
+      }
+      break;
     case MappingNotify:
       if (event.xmapping.request != MappingPointer) {
         XRefreshKeyboardMapping(&event.xmapping);
@@ -337,6 +342,9 @@ int NextTimerTimeout() {
   if (rt.wake.callback) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(rt.wake.due - now).count();
     const int ms = static_cast<int>(std::max<long long>(0, left));
+    timeout = timeout < 0 ? ms : std::min(timeout, ms);
+  }
+  if (const int ms = x11::ForegroundCheckTimeout(); ms >= 0) {
     timeout = timeout < 0 ? ms : std::min(timeout, ms);
   }
   return timeout;
@@ -683,6 +691,8 @@ void RunMessageLoop() {
     if (rt.quit) break;
     FireDueWake();
     if (rt.quit) break;
+    x11::CheckForegroundIfDue();
+    if (rt.quit) break;
     if (XPending(d) == 0) {
       WaitForEvents();
       continue;
@@ -696,6 +706,7 @@ void RunMessageLoop() {
 }
 
 int FinishRuntime() {
+  WatchForeground(nullptr, nullptr);
   rt.eventsEnabled = false;
   rt.form = nullptr;
   RunExitRoutineOnce();
@@ -800,6 +811,15 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
     XUnmapWindow(d, window);
   }
   XFlush(d);
+}
+
+void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
+  const auto handle = static_cast<Window>(UnitHandle(form, window));
+  if (!handle) return;
+  std::string caption = x11::Utf8FromFormBytes(form.units[window].text);
+  caption.append(note);
+  SetCaption(handle, caption);
+  XFlush(Connection());
 }
 
 }  // namespace platform

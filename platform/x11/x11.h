@@ -37,6 +37,14 @@ void SuspendHotkeys();            // the program is about to stop: no grab may f
 void DropHotkeys(Window window);  // the window is gone: its hotkeys lapse
 void ReleaseAllHotkeys();         // the connection is about to close
 
+// Where the foreground watch meets the loop: milliseconds until its next look (-1 while nothing
+// is watched), the look when it is due, a look when a root window property changed (the window
+// manager's active window among them), and a look now, before a hotkey press is taken.
+int ForegroundCheckTimeout();
+void CheckForegroundIfDue();
+void RootPropertyChanged(Atom property);
+void CheckForegroundNow();
+
 // Which modifier bits stand for Alt, Num Lock, Scroll Lock and the logo key in the current
 // modifier map; 0 for one the map does not have.
 struct ModifierMasks {

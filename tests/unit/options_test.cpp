@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/trainer_main.h"
+#include "app/utf8.h"
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/state.h"
@@ -83,6 +85,106 @@ TEST(CommandLine, ALongArgumentIsCutToFitNotOverrun) {
   const app::CommandLine line = Parse({huge});
   char text[64];
   EXPECT_EQ(app::DescribeBadUsage(line, text), sizeof text);
+}
+
+TEST(CommandLine, GameAndWhatTheLineSetsItself) {
+  const std::string longest = "--game=" + std::string(251, 'g') + ".exe";
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view game;
+    int pace;
+    bool paceGiven, gameGiven;
+  };
+  const Case cases[] = {
+      {{}, "", 0, false, false},
+      {{"--pace=0"}, "", 0, true, false},
+      {{"--game=their-game.exe"}, "their-game.exe", 0, false, true},
+      {{"--game", "their-game.exe"}, "their-game.exe", 0, false, true},
+      {{"--game=their game.exe"}, "their game.exe", 0, false, true},
+      {{"--game=a.exe", "--game", "b.exe"}, "b.exe", 0, false, true},
+      {{"--game=a=b.exe"}, "a=b.exe", 0, false, true},
+      {{"--pace", "30", "--game=x.exe"}, "x.exe", 30, true, true},
+      {{"--game=\xE4\xBB\x96\xE4\xBB\xAC\xE7\x9A\x84\xE6\xB8\xB8\xE6\x88\x8F.exe"},
+       "\xE4\xBB\x96\xE4\xBB\xAC\xE7\x9A\x84\xE6\xB8\xB8\xE6\x88\x8F.exe",
+       0,
+       false,
+       true},
+      {{"--game=\xF0\x9F\x8E\xAE.exe"}, "\xF0\x9F\x8E\xAE.exe", 0, false, true},
+      {{longest}, std::string_view(longest).substr(7), 0, false, true},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = Parse(c.arguments);
+    ASSERT_EQ(line.request, Request::Run) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.options.game, c.game) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.options.paceMs, c.pace) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.paceGiven, c.paceGiven) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.gameGiven, c.gameGiven) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(CommandLine, ABadGameIsBadUsageSayingWhatIsWrong) {
+  const std::string tooLong = "--game=" + std::string(252, 'g') + ".exe";
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view offending;
+    std::string_view problem;  // a part of it
+  };
+  const Case cases[] = {
+      {{"--game="}, "--game=", "needs a value, as in --game=NAME"},
+      {{"--game"}, "--game", "needs a value, as in --game=NAME"},
+      {{"--game", ""}, "", "needs a value, as in --game=NAME"},
+      {{"--game=C:\\Games\\their-game.exe"},
+       "--game=C:\\Games\\their-game.exe",
+       "without a folder"},
+      {{"--game=games/their-game.exe"}, "--game=games/their-game.exe", "without a folder"},
+      {{"--game", "/usr/games/x"}, "/usr/games/x", "without a folder"},
+      {{"--game=their-game.exe\\"}, "--game=their-game.exe\\", "without a folder"},
+      {{"--game=a\tb.exe"}, "--game=a\tb.exe", "control characters"},
+      {{"--game=a\nb.exe"}, "--game=a\nb.exe", "control characters"},
+      {{"--game=a\x7F.exe"}, "--game=a\x7F.exe", "control characters"},
+      {{"--game=a\xC2\x85.exe"}, "--game=a\xC2\x85.exe", "control characters"},
+      {{"--game=\xFF.exe"}, "--game=\xFF.exe", "not valid UTF-8"},
+      {{"--game=\xC0\xAE.exe"}, "--game=\xC0\xAE.exe", "not valid UTF-8"},
+      {{"--game=\xED\xA0\x80.exe"}, "--game=\xED\xA0\x80.exe", "not valid UTF-8"},
+      {{"--game=\xF4\x90\x80\x80.exe"}, "--game=\xF4\x90\x80\x80.exe", "not valid UTF-8"},
+      {{"--game=x\xE6\xB8"}, "--game=x\xE6\xB8", "not valid UTF-8"},
+      {{tooLong}, tooLong, "over 255 bytes"},
+      {{"--games=x.exe"}, "--games=x.exe", "unknown option"},
+      {{"--game=x.exe", "--pace=abc"}, "--pace=abc", "from 0 to 1000"},
+      {{"--game=a/b", "--help"}, "--game=a/b", "without a folder"},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = Parse(c.arguments);
+    ASSERT_EQ(line.request, Request::BadUsage) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.offending, c.offending) << testing::PrintToString(c.arguments);
+    EXPECT_NE(line.problem.find(c.problem), std::string_view::npos) << line.problem;
+    const std::string text = Describe(line);
+    EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+    EXPECT_NE(text.find("[--game=NAME]"), std::string::npos) << text;
+    // Whatever the argument held, the message is one line of UTF-8.
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t length = app::Utf8SequenceLength(std::string_view(text).substr(i));
+      ASSERT_NE(length, 0u) << testing::PrintToString(text);
+      ASSERT_FALSE(app::IsControlCharacter(std::string_view(text).substr(i, length)))
+          << testing::PrintToString(text);
+      i += length;
+    }
+  }
+}
+
+TEST(CommandLine, TheHelpFitsEightyColumnsAndCoversTheGameAndTheFile) {
+  const std::string_view help = app::UsageText();
+  std::size_t start = 0;
+  while (start < help.size()) {
+    const std::size_t end = std::min(help.find('\n', start), help.size());
+    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const std::string_view says :
+       {"--pace=MS", "0 to 1000", "--help", "--game=NAME", "their-game.exe", "pace = 30",
+        "game = their-game.exe", "vantrope-trainer.ini", "$XDG_CONFIG_HOME", "~/.config"}) {
+    EXPECT_NE(help.find(says), std::string_view::npos) << says;
+  }
 }
 
 class Program : public FakeTrainerTest {};

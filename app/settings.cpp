@@ -1,0 +1,108 @@
+#include "app/settings.h"
+
+#include <climits>
+
+#include "app/line_writer.h"
+#include "app/utf8.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kAccepted = "accepted: pace = MS from 0 to 1000, game = PROGRAM.exe";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Why a line is not text at all; empty when it is. Comments too: a byte that is not UTF-8 means
+// the file was saved in another encoding, and a value further down may be read wrong.
+std::string_view TextProblem(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (false) return "a NUL byte: the file must be UTF-8 text";
+    const std::size_t length = Utf8SequenceLength(line.substr(i));
+    if (length == 0) return "not UTF-8 text: save the file as UTF-8";
+    i += length;
+  }
+  return {};
+}
+
+SettingsError ReadLine(int number, std::string_view line, Options& options) {
+  if (const std::string_view problem = TextProblem(line); !problem.empty()) {
+    return {number, problem, {}};
+  }
+  line = Trimmed(line);
+  if (line.empty() || line[0] == ';' || line[0] == '#') return {};
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    return {number, "not a setting: no '=' between its name and its value", line};
+  }
+  const std::string_view name = Trimmed(line.substr(0, equals));
+  const std::string_view value = Trimmed(line.substr(equals + 1));
+  if (name == "pace") {
+    if (value.empty()) return {number, "pace needs a value, as in pace = 30", {}};
+    const int pace = ParsePace(value);
+    if (pace < 0) return {number, "pace must be a whole number from 0 to 1000", value};
+    options.paceMs = pace;
+  } else if (name == "game") {
+    if (value.empty()) return {number, "game needs a value, as in game = their-game.exe", {}};
+    const std::string_view problem = GameNameProblem(value);
+    if (!problem.empty()) return {number, problem, value};
+    options.game = value;
+  } else if (name.empty()) {
+    return {number, "no setting's name before the '='", line};
+  } else {
+    return {number, "unknown setting", name};
+  }
+  return {};
+}
+
+}  // namespace
+
+SettingsError ReadSettings(std::string_view text, Options& options) {
+  // Notepad's "Unicode" is UTF-16: say so rather than report its NUL bytes.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    return {1, "saved as UTF-16: save the file as UTF-8", {}};
+  }
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (number < INT_MAX) ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const SettingsError error = ReadLine(number, line, options);
+    if (error.line != 0) return error;
+  }
+  return {};
+}
+
+Options Combine(const Options& fromFile, const CommandLine& line) {
+  Options options = fromFile;
+  if (line.paceGiven) options.paceMs = line.options.paceMs;
+  if (line.gameGiven) options.game = line.options.game;
+  return options;
+}
+
+std::size_t DescribeSettingsError(std::string_view path, const SettingsError& error,
+                                  std::span<char> out) {
+  LineWriter writer(out);
+  writer << "vantrope-trainer: " << path << ", line " << error.line << ": ";
+  if (!error.offending.empty()) writer << "'" << error.offending << "': ";
+  writer << error.problem << " (" << kAccepted << ")";
+  return writer.size();
+}
+
+std::size_t DescribeUnreadableSettings(std::string_view path, std::string_view reason,
+                                       std::span<char> out) {
+  LineWriter writer(out);
+  writer << "vantrope-trainer: " << path << ": cannot read the settings file (" << reason << ")";
+  return writer.size();
+}
+
+}  // namespace app

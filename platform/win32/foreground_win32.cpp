@@ -1,0 +1,120 @@
+// Which program the user types into: the owner of the foreground window, followed through the
+// system's announcement and, since Wine never sends it, a light look a few times a second.
+
+#include "platform/backend.h"
+#include "platform/win32/win32.h"
+
+namespace platform {
+
+namespace {
+
+// Often enough that a press a quarter of a second after the focus moved is judged right.
+constexpr UINT kForegroundCheckMs = 200;
+
+struct ForegroundWatch {
+  WakeCallback callback = nullptr;
+  void* context = nullptr;
+  HWINEVENTHOOK hook = nullptr;
+  UINT_PTR timer = 0;
+  // The last answer, for the window it was read from: most looks find the same window.
+  HWND window = nullptr;
+  DWORD process = 0;
+  bool known = false;
+  ForegroundProgram program;
+};
+constinit ForegroundWatch watch;
+
+void Notify() {
+  if (watch.callback) watch.callback(watch.context);
+}
+
+void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { Notify(); }
+void CALLBACK OnCheckTimer(HWND, UINT, UINT_PTR, DWORD) { Notify(); }
+
+// The file name of the process's executable, as UTF-8 into `program`.
+void AddImageName(HANDLE process, ForegroundProgram& program) {
+  wchar_t path[MAX_PATH * 2];
+  DWORD size = sizeof path / sizeof path[0];
+  if (!QueryFullProcessImageNameW(process, 0, path, &size)) return;
+  const wchar_t* name = path;
+  for (DWORD i = 0; i < size; ++i) {
+    if (path[i] == L'\\' || path[i] == L'/') name = path + i + 1;
+  }
+  const int wide = static_cast<int>(path + size - name);
+  char utf8[ForegroundProgram::kMaxNameBytes];
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, name, wide, utf8, sizeof utf8, nullptr, nullptr);
+  if (bytes > 0) program.Add(std::string_view(utf8, static_cast<std::size_t>(bytes)));
+}
+
+// An elevated process's token is closed to a program that is not: not being let in is as good
+// as being told.
+bool TokenElevated(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool read =
+      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+  CloseHandle(token);
+  return !read || elevation.TokenIsElevated != 0;
+}
+
+void ReadProcess(DWORD processId, ForegroundProgram& program) {
+  program = ForegroundProgram{};
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) {
+    program.elevated = true;
+    return;
+  }
+  AddImageName(process, program);
+  program.elevated = TokenElevated(process);
+  CloseHandle(process);
+}
+
+}  // namespace
+
+bool ReadForegroundProgram(ForegroundProgram& program) {
+  const HWND window = GetForegroundWindow();
+  DWORD processId = 0;
+  if (!window || !GetWindowThreadProcessId(window, &processId)) return false;
+  if (!watch.known || window != watch.window || processId != watch.process) {
+    ReadProcess(processId, watch.program);
+    watch.window = window;
+    watch.process = processId;
+    watch.known = true;
+  }
+  program = watch.program;
+  return true;
+}
+
+bool ThisProgramElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated =
+      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+      elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
+
+void WatchForeground(WakeCallback callback, void* context) {
+  watch.callback = callback;
+  watch.context = context;
+  watch.known = false;
+  if (callback && !watch.hook) {
+    watch.hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                 &OnForegroundEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+  }
+  if (callback && !watch.timer) watch.timer = SetTimer(nullptr, 0, kForegroundCheckMs, &OnCheckTimer);
+  if (!callback) {
+    if (watch.hook) UnhookWinEvent(watch.hook);
+    if (watch.timer) KillTimer(nullptr, watch.timer);
+    watch.hook = nullptr;
+    watch.timer = 0;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+// A named game: the digits are the trainer's while the game has the focus and go back to the
+// system everywhere else; the caption says which, and the settings file names the game too.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/trainer_main.h"
+#include "platform/fake/fake_backend.h"
+#include "tests/unit/fake_trainer_test.h"
+#include "trainer/code_table.h"
+#include "trainer/game_focus.h"
+#include "trainer/hotkeys.h"
+#include "trainer/state.h"
+
+namespace {
+
+using platform::fake::MoveFocusTo;
+using platform::fake::MoveFocusToNothing;
+using trainer::GameFocus;
+
+TEST(GameName, ComparedWithoutCaseAndWithOrWithoutExe) {
+  struct Case {
+    std::string_view game, candidate;
+    bool same;
+  };
+  const Case cases[] = {
+      {"their-game.exe", "their-game.exe", true},
+      {"Their-Game.EXE", "their-game.exe", true},
+      {"their-game", "THEIR-GAME.exe", true},
+      {"their-game.exe", "their-game", true},  // a native program's window class
+      {"\xE6\xB8\xB8\xE6\x88\x8F", "\xE6\xB8\xB8\xE6\x88\x8F.EXE", true},  // 游戏
+      {"\xC3\x9C" "BER.exe", "\xC3\xBC" "ber.exe", true},                  // ÜBER, über
+      {"\xD0\x94\xD0\x95\xD0\x9C\xD0\x9E", "\xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.exe", true},  // ДЕМО
+      {"\xCE\xA9.exe", "\xCF\x89.exe", true},  // Ω, ω
+      {"\xFF" "game", "\xFF" "GAME.exe", true},  // a byte that is no UTF-8 still compares
+      {"their-game.exe", "their-game2.exe", false},
+      {"game.exe", "agame.exe", false},
+      {"game.exe", "game.exe.exe", false},
+      {"game", "game.ex", false},
+      {"\xFF" "game", "\xFE" "game", false},
+      {"\xE6\xB8\xB8", "\xE6\xB8\xB9", false},
+      {"game", "", false},
+      {"", "", false},  // no game named matches nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trainer::NamesGame(c.game, c.candidate), c.same)
+        << testing::PrintToString(c.game) << " vs " << testing::PrintToString(c.candidate);
+  }
+}
+
+TEST(GameFocusDecision, ElevationOnlyMattersForTheGameAndOnlyAboveTheTrainer) {
+  struct Case {
+    std::vector<std::string_view> names;  // empty: no window has the focus
+    bool gameElevated, trainerElevated;
+    GameFocus focus;
+  };
+  const Case cases[] = {
+      {{"game.exe"}, false, false, GameFocus::InFront},
+      {{"game.exe"}, true, false, GameFocus::InFrontAsAdmin},
+      {{"game.exe"}, true, true, GameFocus::InFront},
+      {{"game.exe"}, false, true, GameFocus::InFront},
+      {{"chat.exe"}, true, false, GameFocus::Elsewhere},
+      {{"xterm", "XTerm", "game"}, false, false, GameFocus::InFront},  // the process's name
+      {{}, false, false, GameFocus::Elsewhere},
+  };
+  for (const Case& c : cases) {
+    platform::ForegroundProgram program;
+    for (const std::string_view name : c.names) program.Add(name);
+    program.elevated = c.gameElevated;
+    const GameFocus focus = trainer::DecideGameFocus(
+        "game.exe", c.names.empty() ? nullptr : &program, c.trainerElevated);
+    EXPECT_EQ(focus, c.focus) << testing::PrintToString(c.names) << " elevated "
+                              << c.gameElevated << "/" << c.trainerElevated;
+  }
+  platform::ForegroundProgram game;
+  game.Add("game.exe");
+  EXPECT_EQ(trainer::DecideGameFocus("", &game, false), GameFocus::NoGameNamed);
+}
+
+TEST(ForegroundProgram, KeepsOnlyWholeNames) {
+  platform::ForegroundProgram program;
+  program.Add("");
+  program.Add(std::string(platform::ForegroundProgram::kMaxNameBytes + 1, 'x'));
+  program.Add("a");
+  program.Add("b");
+  program.Add("c");
+  program.Add("d");
+  ASSERT_EQ(program.count, 3u);
+  EXPECT_EQ(program.Name(0), "a");
+  EXPECT_EQ(program.Name(2), "c");
+}
+
+class NamedGame : public FakeTrainerTest {
+ protected:
+  static constexpr platform::UnitId kWindow = 0, kReceiver = 3;
+
+  // Starts the trainer's window events as the form would, with `game` named.
+  void Start(std::string_view game) {
+    trainer::NameGame(game);
+    trainer::RegisterTrainerHotkeys({&form_, kWindow, kReceiver});
+  }
+  static std::set<platform::HotkeyKey> HeldKeys() {
+    std::set<platform::HotkeyKey> keys;
+    for (const auto& [id, key] : fake().heldHotkeys) keys.insert(key);
+    return keys;
+  }
+  static std::set<platform::HotkeyKey> AllDigits() {
+    std::set<platform::HotkeyKey> keys;
+    for (const trainer::CodeRow& row : trainer::kCodeTable) keys.insert(row.hotkeyKey);
+    return keys;
+  }
+  static std::int32_t IdOfKey(char key) {
+    for (const trainer::CodeRow& row : trainer::kCodeTable) {
+      if (row.key == key) return trainer::TheState().slot(row.slot);
+    }
+    return 0;
+  }
+  // The characters of the key-down events, in order.
+  static std::string Typed() {
+    std::string typed;
+    for (const platform::KeyEvent& event : fake().keyEvents) {
+      if (!event.keyUp) typed += static_cast<char>(event.code);
+    }
+    return typed;
+  }
+
+  const platform::Form form_{};
+};
+
+TEST_F(NamedGame, TheDigitsAreTheTrainersOnlyWhileTheGameHasTheFocus) {
+  MoveFocusTo({"chat.exe"});
+  Start("Game.exe");
+  EXPECT_TRUE(HeldKeys().empty()) << "started with another program in front";
+  EXPECT_EQ(fake().captionNote, " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 Game.exe");
+
+  MoveFocusTo({"game.exe"});
+  EXPECT_EQ(HeldKeys(), AllDigits());
+  EXPECT_EQ(fake().captionNote, "");
+  MoveFocusTo({"GAME.EXE"});  // a look that finds nothing new
+  trainer::DispatchHotkey(IdOfKey('3'), 0);
+  EXPECT_EQ(Typed(), "QUILTBOX");
+
+  MoveFocusTo({"chat.exe"});
+  EXPECT_TRUE(HeldKeys().empty());
+  MoveFocusToNothing();
+  EXPECT_TRUE(HeldKeys().empty());
+  MoveFocusTo({"game.exe"});
+  EXPECT_EQ(HeldKeys(), AllDigits());
+  EXPECT_EQ(fake().redundantHotkeyRequests, 0) << "a key taken or handed back twice";
+}
+
+TEST_F(NamedGame, APressTakenJustBeforeTheFocusLeftGoesOnAsTheDigit) {
+  MoveFocusTo({"game.exe"});
+  Start("game.exe");
+  // The focus moves, and the press comes before the system's news of it.
+  fake().foreground->count = 0;
+  fake().foreground->Add("chat.exe");
+  trainer::DispatchHotkey(IdOfKey('8'), 0);
+  EXPECT_EQ(Typed(), "8") << "no code, the digit itself";
+  EXPECT_TRUE(HeldKeys().empty());
+  EXPECT_NE(fake().captionNote.find("game.exe"), std::string::npos);
+}
+
+TEST_F(NamedGame, AnElevatedGameKeepsTheKeysAndTheCaptionSaysWhy) {
+  MoveFocusTo({"chat.exe"});
+  Start("game.exe");
+  MoveFocusTo({"game.exe"}, /*elevated=*/true);
+  EXPECT_EQ(HeldKeys(), AllDigits());
+  EXPECT_NE(fake().captionNote.find("run the trainer as administrator"), std::string::npos)
+      << fake().captionNote;
+  MoveFocusTo({"game.exe"});
+  EXPECT_EQ(fake().captionNote, "");
+}
+
+TEST_F(NamedGame, NoGameNamedWatchesNothingAndTakesEveryPress) {
+  MoveFocusTo({"chat.exe"});
+  Start("");
+  EXPECT_EQ(fake().foregroundWatch, nullptr);
+  EXPECT_EQ(HeldKeys(), AllDigits());
+  EXPECT_EQ(fake().captionNote, "");
+  trainer::DispatchHotkey(IdOfKey('5'), 0);
+  EXPECT_EQ(Typed(), "GOBLET");
+}
+
+class SettingsAtStart : public FakeTrainerTest {};
+
+TEST_F(SettingsAtStart, TheFileNamesTheGameAndTheCommandLineOverridesIt) {
+  struct Case {
+    std::string file;
+    std::vector<std::string_view> arguments;
+    std::string_view game;
+    int pace;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFpace = 30\r\ngame = \xE6\xB8\xB8\xE6\x88\x8F.exe\r\n", {},
+       "\xE6\xB8\xB8\xE6\x88\x8F.exe", 30},
+      {"pace = 30\ngame = a.exe\n", {"--game=b.exe"}, "b.exe", 30},
+      {"pace = 30\ngame = a.exe\n", {"--pace=0"}, "a.exe", 0},
+      {"; nothing set\n", {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().settingsText = c.file;
+    EXPECT_EQ(app::RunWithArguments(c.arguments), 0) << c.file;
+    EXPECT_TRUE(fake().notices.empty()) << c.file;
+    EXPECT_EQ(trainer::TheState().game.Name(), c.game) << c.file;
+    EXPECT_EQ(trainer::TheState().typist.pace(), c.pace) << c.file;
+    EXPECT_EQ(fake().foregroundWatch != nullptr, !c.game.empty()) << c.file;
+  }
+}
+
+TEST_F(SettingsAtStart, ABadOrUnreadableFileIsBadUsageWithNoWindowAndNoHotkeys) {
+  struct Case {
+    std::string file, reason;
+    std::vector<std::string_view> says;
+  };
+  const Case cases[] = {
+      {"pace = 30\nspeed = 2\n", "", {"vantrope-trainer.ini", "line 2"}},
+      {"game =\n", "", {"vantrope-trainer.ini", "line 1"}},
+      {"", "Permission denied", {"vantrope-trainer.ini", "Permission denied"}},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().settingsText = c.file;
+    fake().settingsReason = c.reason;
+    EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--pace=5"}),
+              app::kBadUsageStatus);
+    ASSERT_EQ(fake().notices.size(), 1u) << c.file;
+    EXPECT_EQ(fake().notices[0].kind, platform::Notice::Error);
+    const std::string& text = fake().notices[0].text;
+    for (const std::string_view want : c.says) {
+      EXPECT_NE(text.find(want), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "one line: " << text;
+    EXPECT_EQ(fake().loaded, nullptr);
+    EXPECT_TRUE(fake().hotkeyCalls.empty());
+  }
+  // --help still helps with a bad file beside the program.
+  platform::fake::Reset();
+  fake().settingsText = "bogus\n";
+  EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--help"}), 0);
+}
+
+}  // namespace

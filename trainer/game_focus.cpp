@@ -1,0 +1,180 @@
+#include "trainer/game_focus.h"
+
+#include "trainer/code_table.h"
+#include "trainer/state.h"
+
+namespace trainer {
+
+namespace {
+
+// One code point from the front of `text`, which loses it. A byte that starts no valid UTF-8
+// sequence stands for itself, apart from every real code point, so such names still compare
+// byte for byte.
+char32_t TakeCodePoint(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                           : (lead >> 3) == 0x1E                    ? 4
+                                                                                    : 0;
+  const char32_t raw = 0x110000 + lead;
+  if (length == 0 || length > text.size()) {
+    text.remove_prefix(1);
+    return raw;
+  }
+  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next >> 6) != 0x2) {
+      text.remove_prefix(1);
+      return raw;
+    }
+    point = point << 6 | (next & 0x3F);
+  }
+  text.remove_prefix(length);
+  return point;
+}
+
+// The lower-case partner of a capital letter in the scripts that file names of games use most;
+// any other code point is its own.
+char32_t Folded(char32_t c) {
+  const auto inRange = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+  if (inRange('A', 'Z')) return c + 0x20;
+  if (c < 0xC0) return c;
+  if (inRange(0xC0, 0xDE) && c != 0xD7) return c + 0x20;
+  // Latin Extended-A pairs capitals and small letters, even-odd or odd-even by stretch.
+  if ((inRange(0x100, 0x12F) || inRange(0x132, 0x137) || inRange(0x14A, 0x177)) && c % 2 == 0) {
+    return c + 1;
+  }
+  if ((inRange(0x139, 0x148) || inRange(0x179, 0x17E)) && c % 2 == 1) return c + 1;
+  if (c == 0x178) return 0xFF;
+  if (inRange(0x391, 0x3A9) && c != 0x3A2) return c + 0x20;
+  if (inRange(0x400, 0x40F)) return c + 0x50;
+  if (inRange(0x410, 0x42F)) return c + 0x20;
+  if (inRange(0xFF21, 0xFF3A)) return c + 0x20;  // full-width Latin capitals
+  return c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  while (!a.empty() && !b.empty()) {
+    if (Folded(TakeCodePoint(a)) != Folded(TakeCodePoint(b))) return false;
+  }
+  return a.empty() && b.empty();
+}
+
+std::string_view WithoutExe(std::string_view name) {
+  constexpr std::string_view kExe = ".exe";
+  if (name.size() >= kExe.size() && SameIgnoringCase(name.substr(name.size() - kExe.size()), kExe)) {
+    name.remove_suffix(kExe.size());
+  }
+  return name;
+}
+
+class NoteWriter {
+ public:
+  explicit NoteWriter(std::span<char> out) : out_(out) {}
+  NoteWriter& operator<<(std::string_view text) {
+    for (const char c : text) {
+      if (size_ < out_.size()) out_[size_++] = c;
+    }
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::span<char> out_;
+  std::size_t size_ = 0;
+};
+
+void TakeOrHandBackHotkeys(bool take) {
+  State& state = TheState();
+  if (state.game.hotkeysTaken == take) return;
+  state.game.hotkeysTaken = take;
+  for (const std::int32_t id : state.hotkeyIds) {
+    if (id != 0) platform::EnableHotkey(id, take);
+  }
+}
+
+void ShowCaptionNote(GameFocus focus) {
+  const State& state = TheState();
+  if (!state.units.form) return;
+  std::array<char, 512> note;
+  const std::size_t size = CaptionNote(focus, state.game.Name(), note);
+  platform::SetCaptionNote(*state.units.form, state.units.window,
+                           std::string_view(note.data(), size));
+}
+
+void OnForegroundMayHaveChanged(void*) { RefreshGameFocus(); }
+
+}  // namespace
+
+bool NamesGame(std::string_view game, std::string_view candidate) {
+  return !game.empty() && SameIgnoringCase(WithoutExe(game), WithoutExe(candidate));
+}
+
+GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgram* program,
+                          bool trainerElevated) {
+  if (game.empty()) return GameFocus::NoGameNamed;
+  if (!program) return GameFocus::Elsewhere;
+  for (std::size_t i = 0; i < program->count; ++i) {
+    if (!NamesGame(game, program->Name(i))) continue;
+    // The system keeps a less privileged program's hotkeys from an elevated program's window.
+    return program->elevated && !trainerElevated ? GameFocus::InFrontAsAdmin : GameFocus::InFront;
+  }
+  return GameFocus::Elsewhere;
+}
+
+std::size_t CaptionNote(GameFocus focus, std::string_view game, std::span<char> out) {
+  NoteWriter note(out);
+  switch (focus) {
+    case GameFocus::NoGameNamed:
+    case GameFocus::InFront:
+      break;
+    case GameFocus::Elsewhere:
+      note << " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 " << game;  // " — 等待 NAME"
+      break;
+    case GameFocus::InFrontAsAdmin:
+      // " — 请以管理员身份运行修改器 (run the trainer as administrator)"
+      note << " \xE2\x80\x94 \xE8\xAF\xB7\xE4\xBB\xA5\xE7\xAE\xA1\xE7\x90\x86\xE5\x91\x98"
+              "\xE8\xBA\xAB\xE4\xBB\xBD\xE8\xBF\x90\xE8\xA1\x8C\xE4\xBF\xAE\xE6\x94\xB9\xE5\x99\xA8"
+              " (run the trainer as administrator)";
+      break;
+  }
+  return note.size();
+}
+
+void NameGame(std::string_view name) {
+  GameWatch& watch = TheState().game;
+  watch = GameWatch{};
+  if (name.size() > kMaxGameNameBytes) return;
+  for (std::size_t i = 0; i < name.size(); ++i) watch.name[i] = name[i];
+  watch.nameSize = name.size();
+}
+
+void StartFollowingGame() {
+  GameWatch& watch = TheState().game;
+  if (watch.nameSize == 0) return;
+  // Not yet looked: the first look settles the keys and the caption whatever it finds.
+  watch.focus = GameFocus::NoGameNamed;
+  watch.trainerElevated = platform::ThisProgramElevated();
+  platform::WatchForeground(&OnForegroundMayHaveChanged, nullptr);
+  RefreshGameFocus();
+}
+
+void RefreshGameFocus() {
+  GameWatch& watch = TheState().game;
+  if (watch.nameSize == 0) return;
+  platform::ForegroundProgram program;
+  const bool anyInFront = platform::ReadForegroundProgram(program);
+  const GameFocus focus = DecideGameFocus(watch.Name(), anyInFront ? &program : nullptr,
+                                          watch.trainerElevated);
+  if (focus == watch.focus) return;
+  watch.focus = focus;
+  TakeOrHandBackHotkeys(focus != GameFocus::Elsewhere);
+  ShowCaptionNote(focus);
+}
+
+bool HotkeysAreTheTrainers() {
+  const GameWatch& watch = TheState().game;
+  return watch.nameSize == 0 || watch.focus != GameFocus::Elsewhere;
+}
+
+}  // namespace trainer

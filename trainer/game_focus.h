@@ -1,0 +1,63 @@
+#pragma once
+// The game the hotkeys are for: while one is named, the digits are the trainer's only while a
+// window of the game has the keyboard focus, and plain digits everywhere else.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace trainer {
+
+// Longest game name kept: a file name of 255 bytes, as the options allow.
+inline constexpr std::size_t kMaxGameNameBytes = 255;
+
+enum class GameFocus : std::uint8_t {
+  NoGameNamed,    // every press is the trainer's, wherever the focus is
+  InFront,        // the game has the focus: the hotkeys are the trainer's
+  Elsewhere,      // another program has it: the digits are that program's
+  InFrontAsAdmin  // the game has it, but runs elevated and the trainer does not, so the system
+                  // keeps the hotkeys' presses from the trainer
+};
+
+struct GameWatch {
+  std::array<char, kMaxGameNameBytes> name{};
+  std::size_t nameSize = 0;
+  GameFocus focus = GameFocus::NoGameNamed;
+  bool hotkeysTaken = true;  // as registered: the keys start out the trainer's
+  bool trainerElevated = false;  // read once: a process's elevation never changes
+
+  std::string_view Name() const { return {name.data(), nameSize}; }
+};
+
+// Whether a program called `candidate` is the game called `game`: letters compared without
+// regard to case (ASCII, Latin, Greek and Cyrillic; other scripts have no case or compare as
+// they are), and a trailing ".exe" on either side optional.
+bool NamesGame(std::string_view game, std::string_view candidate);
+
+// Where the focus is, seen from the game: `program` is null when no window has the focus.
+GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgram* program,
+                          bool trainerElevated);
+
+// The caption's note for a state (UTF-8, empty when the caption needs none), written to `out`;
+// returns its length.
+std::size_t CaptionNote(GameFocus focus, std::string_view game, std::span<char> out);
+
+// Names the game for the program's run; an empty name names none. A name longer than
+// kMaxGameNameBytes names none either: the options never pass one.
+void NameGame(std::string_view name);
+
+// From the window's created event, after the hotkeys are registered: starts following the
+// focus when a game is named, and settles the hotkeys and the caption for where it is now.
+void StartFollowingGame();
+
+// Looks where the focus is now; hands the hotkeys back or takes them again, and changes the
+// caption's note, when that changed.
+void RefreshGameFocus();
+
+// Whether a hotkey press may type its code now.
+bool HotkeysAreTheTrainers();
+
+}  // namespace trainer
