@@ -42,7 +42,7 @@ constexpr std::string_view kUsage =
     "One trainer runs per desktop: started again, it shows the running one's window\n"
     "(also when hidden) and exits at once; the running one keeps its own settings.\n"
     "\n"
-    "Exit status: 0 when the window is closed, 2 for a bad option.\n";
+    "Exit status: 0 when the window is closed, 2 for a bad option or settings file.\n";
 
 CommandLine Bad(std::string_view offending, std::string_view problem) {
   CommandLine line;
@@ -89,7 +89,7 @@ std::string_view GameNameProblem(std::string_view name) {
     if (IsControlCharacter(name.substr(i, length))) {
       return "the game's program file name cannot hold control characters";
     }
-    if (name[i] == '\\') {
+    if (name[i] == '/' || name[i] == '\\') {
       // The game is told by its program's name, wherever it was installed.
       return "the game is named by its program file name alone, without a folder";
     }

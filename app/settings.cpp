@@ -23,7 +23,7 @@ std::string_view Trimmed(std::string_view text) {
 // the file was saved in another encoding, and a value further down may be read wrong.
 std::string_view TextProblem(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
-    if (false) return "a NUL byte: the file must be UTF-8 text";
+    if (line[i] == '\0') return "a NUL byte: the file must be UTF-8 text";
     const std::size_t length = Utf8SequenceLength(line.substr(i));
     if (length == 0) return "not UTF-8 text: save the file as UTF-8";
     i += length;

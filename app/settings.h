@@ -17,7 +17,7 @@ namespace app {
 struct SettingsError {
   int line = 0;                // 1-based; 0: the text is fine
   std::string_view problem;    // what is wrong with the line, for the user
-  std::string_view offending;  // the part of the line at fault, a view into the text; may be empty
+  std::string_view offending;  // the bit of the line at fault, a view into the text; may be empty
 };
 
 // Reads a settings file's text on top of `options`; stops at the first bad line and reports it.
@@ -28,7 +28,7 @@ SettingsError ReadSettings(std::string_view text, Options& options);
 Options Combine(const Options& fromFile, const CommandLine& line);
 
 // One line for the user naming the file, the line, what is wrong and what is accepted, written
-// into `out` (cut short if it does not fit); returns its length. The error's offending part is a
+// into `out` (cut short if it does not fit); returns its length. The error's offending text is a
 // view into the file's text, which must still be there.
 std::size_t DescribeSettingsError(std::string_view path, const SettingsError& error,
                                   std::span<char> out);

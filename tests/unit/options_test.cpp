@@ -127,7 +127,7 @@ TEST(CommandLine, ABadGameIsBadUsageSayingWhatIsWrong) {
   struct Case {
     std::vector<std::string_view> arguments;
     std::string_view offending;
-    std::string_view problem;  // a part of it
+    std::string_view problem;  // some of its words
   };
   const Case cases[] = {
       {{"--game="}, "--game=", "needs a value, as in --game=NAME"},

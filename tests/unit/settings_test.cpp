@@ -17,8 +17,8 @@ using namespace std::string_view_literals;
 // The text between quotes, with its line ends and other control characters made visible.
 std::string Show(std::string_view text) { return testing::PrintToString(std::string(text)); }
 
-bool Within(std::string_view part, std::string_view whole) {
-  return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+bool Within(std::string_view piece, std::string_view whole) {
+  return piece.data() >= whole.data() && piece.data() + piece.size() <= whole.data() + whole.size();
 }
 
 bool IsOneLineOfUtf8(std::string_view text) {
@@ -97,7 +97,7 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
   struct Case {
     std::string_view text;
     int line;
-    std::string_view problem;  // a part of it
+    std::string_view problem;  // some of its words
     std::string_view offending;
   };
   const Case cases[] = {

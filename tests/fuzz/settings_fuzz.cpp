@@ -1,0 +1,125 @@
+// libFuzzer: the settings file's reader and the command line's, fed any bytes at all. Besides
+// the sanitizers' own findings, a broken promise of the readers aborts with the input saved.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/utf8.h"
+
+namespace {
+
+void Check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\n", what);
+  std::abort();
+}
+
+bool Within(std::string_view piece, std::string_view whole) {
+  return piece.data() >= whole.data() && piece.data() + piece.size() <= whole.data() + whole.size();
+}
+
+bool IsOneLineOfUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = app::Utf8SequenceLength(text.substr(i));
+    if (length == 0 || app::IsControlCharacter(text.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
+
+void CheckOptions(const app::Options& options) {
+  Check(options.paceMs >= 0 && options.paceMs <= 1000, "a pace from 0 to 1000");
+  Check(options.game.empty() || app::GameNameProblem(options.game).empty(), "a valid game");
+}
+
+// Written into a buffer of exactly `room` bytes on the heap, so that AddressSanitizer sees a
+// write past its end.
+template <typename Describe>
+void CheckMessage(std::size_t room, Describe describe) {
+  std::vector<char> out(room);
+  const std::size_t size = describe(std::span<char>(out.data(), out.size()));
+  Check(size <= room, "a message within its buffer");
+  Check(IsOneLineOfUtf8(std::string_view(out.data(), size)), "a message on one line of UTF-8");
+}
+
+void FuzzSettings(std::string_view text, std::size_t room, app::Options& options) {
+  const app::SettingsError error = app::ReadSettings(text, options);
+  CheckOptions(options);
+  Check(options.game.empty() || Within(options.game, text), "the game a view into the text");
+  if (error.line == 0) {
+    // A game the file gave reads back the same, from a file and from the command line.
+    if (!options.game.empty()) {
+      const std::string again = "game = " + std::string(options.game) + "\r\n";
+      app::Options reread;
+      Check(app::ReadSettings(again, reread).line == 0 && reread.game == options.game,
+            "a game read back from a file");
+      const std::string argument = "--game=" + std::string(options.game);
+      const std::string_view arguments[] = {argument};
+      const app::CommandLine line = app::ParseCommandLine(arguments);
+      Check(line.request == app::Request::Run && line.options.game == options.game,
+            "a game read back from the command line");
+    }
+    return;
+  }
+  std::size_t lines = 1;
+  for (const char c : text) lines += c == '\n';
+  Check(error.line >= 1 && static_cast<std::size_t>(error.line) <= lines, "a line of the text");
+  Check(!error.problem.empty(), "a problem named");
+  Check(error.offending.empty() || Within(error.offending, text), "the offending text a view");
+  CheckMessage(room, [&](std::span<char> out) {
+    return app::DescribeSettingsError(text.substr(0, 40), error, out);
+  });
+}
+
+void FuzzCommandLine(std::string_view input, std::size_t room, const app::Options& fromFile) {
+  std::vector<std::string_view> arguments;
+  for (std::size_t start = 0; start <= input.size();) {
+    std::size_t end = input.find('\0', start);
+    if (end == std::string_view::npos) end = input.size();
+    arguments.push_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  const app::CommandLine line = app::ParseCommandLine(arguments);
+  switch (line.request) {
+    case app::Request::BadUsage:
+      Check(!line.problem.empty(), "a problem named");
+      CheckMessage(room, [&](std::span<char> out) { return app::DescribeBadUsage(line, out); });
+      break;
+    case app::Request::Run: {
+      CheckOptions(line.options);
+      Check(line.gameGiven == !line.options.game.empty(), "a game given is never empty");
+      const app::Options options = app::Combine(fromFile, line);
+      CheckOptions(options);
+      Check(options.paceMs == (line.paceGiven ? line.options.paceMs : fromFile.paceMs),
+            "the pace from the command line if given, else from the file");
+      Check(options.game == (line.gameGiven ? line.options.game : fromFile.game),
+            "the game from the command line if given, else from the file");
+      break;
+    }
+    case app::Request::Help:
+    case app::Request::Version:
+      break;
+  }
+  CheckMessage(room, [&](std::span<char> out) {
+    return app::DescribeUnreadableSettings(input.substr(0, 40), input.substr(0, 40), out);
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The messages are cut to room of every size, from none to more than they need.
+  const std::size_t room = size == 0 ? 0 : data[0] % 200;
+  app::Options fromFile;
+  FuzzSettings(input, room, fromFile);
+  FuzzCommandLine(input, room, fromFile);
+  return 0;
+}
