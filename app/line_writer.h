@@ -20,11 +20,11 @@ class LineWriter {
   LineWriter& operator<<(std::string_view text) {
     while (!text.empty() && !full_) {
       const std::size_t length = Utf8SequenceLength(text);
-      if (length == 0 || IsControlCharacter(text.substr(0, length))) {
+      if (length == 0 || IsControlCharacter(Slice(text, 0, length))) {
         Put("?");
         text.remove_prefix(length == 0 ? 1 : length);
       } else {
-        Put(text.substr(0, length));
+        Put(Slice(text, 0, length));
         text.remove_prefix(length);
       }
     }

@@ -64,7 +64,7 @@ bool ValueAfterEquals(std::string_view argument, std::string_view name, std::str
       argument[name.size()] != '=') {
     return false;
   }
-  value = argument.substr(name.size() + 1);
+  value = Slice(argument, name.size() + 1);
   return true;
 }
 
@@ -84,9 +84,9 @@ std::string_view GameNameProblem(std::string_view name) {
   if (name.empty()) return "the game's program file name is empty";
   if (name.size() > kMaxGameNameBytes) return "the game's program file name is over 255 bytes";
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t length = Utf8SequenceLength(name.substr(i));
+    const std::size_t length = Utf8SequenceLength(Slice(name, i));
     if (length == 0) return "the game's program file name is not valid UTF-8";
-    if (IsControlCharacter(name.substr(i, length))) {
+    if (IsControlCharacter(Slice(name, i, length))) {
       return "the game's program file name cannot hold control characters";
     }
     if (name[i] == '/' || name[i] == '\\') {

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "trainer/game_focus.h"
+
 namespace app {
 
 struct Options {
@@ -27,8 +29,8 @@ struct CommandLine {
   bool gameGiven = false;
 };
 
-// The longest program file name Windows allows, in bytes of UTF-8.
-inline constexpr std::size_t kMaxGameNameBytes = 255;
+// The longest game name the trainer keeps.
+using trainer::kMaxGameNameBytes;
 
 // Reads the arguments (without the program's name), left to right: --help or --version wins as
 // soon as it is seen; the first bad argument ends the reading; a later --pace or --game overrides

@@ -16,7 +16,7 @@ constexpr std::string_view kBlanks = " \t";
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  return Slice(text, first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // Why a line is not text at all; empty when it is. Comments too: a byte that is not UTF-8 means
@@ -24,7 +24,7 @@ std::string_view Trimmed(std::string_view text) {
 std::string_view TextProblem(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == '\0') return "a NUL byte: the file must be UTF-8 text";
-    const std::size_t length = Utf8SequenceLength(line.substr(i));
+    const std::size_t length = Utf8SequenceLength(Slice(line, i));
     if (length == 0) return "not UTF-8 text: save the file as UTF-8";
     i += length;
   }
@@ -41,8 +41,8 @@ SettingsError ReadLine(int number, std::string_view line, Options& options) {
   if (equals == std::string_view::npos) {
     return {number, "not a setting: no '=' between its name and its value", line};
   }
-  const std::string_view name = Trimmed(line.substr(0, equals));
-  const std::string_view value = Trimmed(line.substr(equals + 1));
+  const std::string_view name = Trimmed(Slice(line, 0, equals));
+  const std::string_view value = Trimmed(Slice(line, equals + 1));
   if (name == "pace") {
     if (value.empty()) return {number, "pace needs a value, as in pace = 30", {}};
     const int pace = ParsePace(value);
@@ -72,7 +72,7 @@ SettingsError ReadSettings(std::string_view text, Options& options) {
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    std::string_view line = Slice(text, 0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (number < INT_MAX) ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);

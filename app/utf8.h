@@ -6,6 +6,15 @@
 
 namespace app {
 
+// A part of `text` from `pos` (within it), at most `count` bytes long. std::string_view::substr
+// checks the position and throws, and one throw brings the C++ library's exception and
+// demangling machinery, several times the program's own size, into the executable.
+constexpr std::string_view Slice(std::string_view text, std::size_t pos,
+                                 std::size_t count = std::string_view::npos) {
+  const std::size_t rest = text.size() - pos;
+  return {text.data() + pos, count < rest ? count : rest};
+}
+
 // The length of the well-formed UTF-8 sequence `text` starts with (1 to 4 bytes), or 0 when it
 // starts with none: a stray continuation byte, an overlong form, a surrogate, a code point past
 // U+10FFFF or a sequence cut short.

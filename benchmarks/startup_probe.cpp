@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -139,7 +140,12 @@ int Time(int argc, char** argv) {
   const int programs = (argc - 3) / 2;
   for (int round = -1; round < runs; ++round) {  // round -1 warms the caches, unreported
     for (int p = 0; p < programs; ++p) {
-      const std::wstring cls = Widen(argv[3 + 2 * p]);
+      // LABEL=CLASS reports the start under a label of its own: one class, two ways to start.
+      const std::string_view named = argv[3 + 2 * p];
+      const std::size_t equals = named.find('=');
+      const std::string_view label = equals == named.npos ? named : named.substr(0, equals);
+      const std::string className(named.substr(equals == named.npos ? 0 : equals + 1));
+      const std::wstring cls = Widen(className.c_str());
       const std::wstring exe = WindowsPath(argv[4 + 2 * p]);
       // On a heavily loaded machine Wine now and then refuses to start a process at all
       // (ERROR_INTERNAL_ERROR); that start is tried again, a start without a window is not.
@@ -153,7 +159,8 @@ int Time(int argc, char** argv) {
         return 1;
       }
       if (round >= 0) {
-        std::printf("startup %s %.3f %.3f\n", argv[3 + 2 * p], times.visible, times.created);
+        std::printf("startup %.*s %.3f %.3f\n", static_cast<int>(label.size()), label.data(),
+                    times.visible, times.created);
       }
       std::fflush(stdout);
     }

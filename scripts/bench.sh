@@ -21,6 +21,7 @@ memory_runs=${BENCH_MEMORY_RUNS:-7}
 step_runs=${BENCH_STEP_RUNS:-21}
 inject_reps=${BENCH_INJECT_REPS:-1000}
 pace_codes=${BENCH_PACE_CODES:-12}
+idle_seconds=${BENCH_IDLE_SECONDS:-20}
 paces=(20 40)
 
 VT_WINE_BITS=$(vt_wine_bits)
@@ -193,6 +194,53 @@ for ((run = 0; run < memory_runs; run++)); do
   measure_memory VtMinimalImports "$imports_floor" imports
 done >"$out/memory.txt"
 
+# --- Start-up with a settings file beside the executable, against the same program without.
+settings_dir=$run_build/bench-settings
+mkdir -p "$settings_dir"
+cp "$trainer" "$settings_dir/vantrope-trainer.exe"
+printf '; a player'"'"'s settings\r\npace = 30\r\ngame = their-game.exe\r\n' \
+  >"$settings_dir/vantrope-trainer.ini"
+vt_log "start-up with and without a settings file: $startup_runs runs each"
+"${wine_exec[@]}" "$probe" time "$startup_runs" plain=VantropeForm "$trainer" \
+  settings=VantropeForm "$settings_dir/vantrope-trainer.exe" </dev/null 2>>"$out/startup.err" |
+  tr -d '\r' >"$out/startup_settings.txt"
+
+# --- What a trainer costs while nobody presses a key: the CPU time and the times its threads
+# woke up (voluntary context switches, every thread of the process) over idle_seconds, with no
+# game named and with one named that never comes to the front.
+# Prints "idle LABEL SECONDS CPU_TICKS WAKEUPS" for process PID.
+idle_sample() {
+  local pid=$1 ticks switches
+  ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  switches=$(cat /proc/"$pid"/task/*/status 2>/dev/null |
+    awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }')
+  echo "$ticks $switches"
+}
+measure_idle() {
+  local label=$1 pid=$2 before after
+  sleep 2  # start-up over, window painted
+  before=($(idle_sample "$pid"))
+  sleep "$idle_seconds"
+  after=($(idle_sample "$pid"))
+  echo "idle $label $idle_seconds $((after[0] - before[0])) $((after[1] - before[1]))"
+}
+idle_wine() {
+  local label=$1 pid
+  shift
+  "${wine_exec[@]}" "$trainer" "$@" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  started+=("$pid")
+  "${wine_exec[@]}" "$probe" wait VantropeForm </dev/null >/dev/null 2>&1 &&
+    measure_idle "$label" "$pid" >>"$out/idle.txt"
+  "${wine_exec[@]}" "$probe" close VantropeForm </dev/null >/dev/null 2>&1
+  wait "$pid" || true
+  forget "$pid"
+}
+vt_log "idle cost under Wine: $idle_seconds s each"
+: >"$out/idle.txt"
+idle_wine wine-none
+idle_wine wine-game --game=their-game.exe
+
 # --- Injection and the hotkey path, in process.
 vt_log "injection: $inject_reps repetitions"
 "${wine_exec[@]}" "$inject" "$inject_reps" </dev/null 2>"$out/inject.err" | tr -d '\r' >"$out/inject.txt"
@@ -334,6 +382,32 @@ vt_log "native paced typing: the longest code $pace_codes times at each of ${pac
 for pace in "${paces[@]}"; do
   pace_native "$pace" || vt_log "native paced typing at $pace ms failed: left out of the report"
 done
+
+# --- Native: start-up with a settings file, and the idle cost, as under Wine.
+native_settings=$native/bench-settings
+mkdir -p "$native_settings/with/vantrope-trainer" "$native_settings/without"
+printf '# a player'"'"'s settings\npace = 30\ngame = their-game.exe\n' \
+  >"$native_settings/with/vantrope-trainer/vantrope-trainer.ini"
+vt_log "native start-up with and without a settings file: $startup_runs runs each"
+"$native_probe" time "$startup_runs" \
+  plain Vantrope "XDG_CONFIG_HOME=$native_settings/without $native_trainer" \
+  settings Vantrope "XDG_CONFIG_HOME=$native_settings/with $native_trainer" \
+  </dev/null 2>>"$out/native.err" >"$out/native_startup_settings.txt"
+idle_native() {
+  local label=$1 pid
+  shift
+  XDG_CONFIG_HOME=$native_settings/without "$native_trainer" "$@" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  started+=("$pid")
+  timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null &&
+    measure_idle "$label" "$pid" >>"$out/idle.txt"
+  kill "$pid" 2>/dev/null
+  wait "$pid" || true
+  forget "$pid"
+}
+vt_log "native idle cost: $idle_seconds s each"
+idle_native native-none
+idle_native native-game --game=their-game.exe
 
 # --- The report.
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)

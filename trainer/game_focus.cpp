@@ -62,7 +62,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string_view WithoutExe(std::string_view name) {
   constexpr std::string_view kExe = ".exe";
-  if (name.size() >= kExe.size() && SameIgnoringCase(name.substr(name.size() - kExe.size()), kExe)) {
+  if (name.size() >= kExe.size() && SameIgnoringCase(std::string_view(name.data() + name.size() - kExe.size(), kExe.size()), kExe)) {
     name.remove_suffix(kExe.size());
   }
   return name;

@@ -11,7 +11,7 @@
 
 namespace trainer {
 
-// Longest game name kept: a file name of 255 bytes, as the options allow.
+// The longest game name kept, in bytes of UTF-8: a program file name is rarely a third of it.
 inline constexpr std::size_t kMaxGameNameBytes = 255;
 
 enum class GameFocus : std::uint8_t {

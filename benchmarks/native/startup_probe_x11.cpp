@@ -199,7 +199,15 @@ bool RunOnce(Display* d, const Program& p, bool memory, std::string* line) {
   if (pid == 0) {
     // Goes down with the probe, whatever kills it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    execl(p.exe, p.exe, static_cast<char*>(nullptr));
+    // "NAME=VALUE PATH" starts PATH with NAME set in its environment.
+    const char* exe = p.exe;
+    if (const char* space = std::strchr(exe, ' '); space && std::memchr(exe, '=', space - exe)) {
+      const std::string assignment(exe, space);
+      const std::size_t equals = assignment.find('=');
+      setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+      exe = space + 1;
+    }
+    execl(exe, exe, static_cast<char*>(nullptr));
     _exit(127);
   }
   Window window = 0;

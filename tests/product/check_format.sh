@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the executable is, read from its bytes: PE32 for i386 (or PE32+ for the 64-bit test
-# build), the GUI subsystem, and nothing imported but the system's own DLLs.
+# build), the GUI subsystem, nothing imported but the system's own DLLs, and no C++ exception
+# machinery linked in (one throwing library call brings its handler and demangler along).
 set -eu
 exe=$1 bits=$2
 case $bits in
@@ -22,5 +23,9 @@ for dll in $dlls; do
   esac
 done
 [ "$(echo "$dlls" | grep -c .)" -gt 0 ] || { echo "FAIL: no imports found"; fail=1; }
+if grep -qaF 'terminate called after throwing' "$exe"; then
+  echo "FAIL: the C++ library's exception handling is linked in"
+  fail=1
+fi
 echo "size: $(stat -c %s "$exe") bytes"
 exit $fail
