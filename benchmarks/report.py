@@ -881,10 +881,14 @@ doc = [
     "",
     *(pace_table_doc if pace_table else ["Not measured in this run."]),
     "",
+    "### A named game: idle cost, and start-up with a settings file",
+    "",
+    *(game_doc or ["Not measured in this run."]),
     "## Findings",
     "",
     *(findings or ["- Every target is met."]),
     *pace_findings,
+    *game_findings,
     "",
     "Also seen while measuring:",
     "",
@@ -897,6 +901,58 @@ doc = [
     *pace_details,
     method,
 ]
+
+# --- a named game: what a trainer costs while idle, and what reading a settings file costs
+def settings_startup(name):
+    runs = defaultdict(list)
+    for _, label, visible_ms, *_rest in lines(name):
+        runs[label].append(float(visible_ms))
+    return runs
+
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+idle = {label: (int(sec), int(ticks), int(wakeups))
+        for _, label, sec, ticks, wakeups in lines("idle.txt")}
+IDLE_NAMES = {"wine": "Windows build under Wine", "native": "native X11 build"}
+game_doc = []
+game_findings = []
+if idle:
+    game_doc += ["| Build | game named | wake-ups per minute | CPU per minute (ms) | over (s) |",
+                 "|---|---|---:|---:|---:|"]
+    for build in ("wine", "native"):
+        for mode, shown in (("none", "none"), ("game", "`--game=their-game.exe`, not in front")):
+            if f"{build}-{mode}" not in idle:
+                continue
+            sec, ticks, wakeups = idle[f"{build}-{mode}"]
+            per_min = 60.0 / sec
+            game_doc.append(f"| {IDLE_NAMES[build]} | {shown} | {fmt(wakeups * per_min, 0)} "
+                            f"| {fmt(ticks * 1000.0 / CLK_TCK * per_min, 0)} | {sec} |")
+        none, game = idle.get(f"{build}-none"), idle.get(f"{build}-game")
+        if none and game:
+            def per_minute(sample):
+                sec, ticks, wakeups = sample
+                return wakeups * 60.0 / sec, ticks * 1000.0 / CLK_TCK * 60.0 / sec
+            (wake_none, cpu_none), (wake_game, cpu_game) = per_minute(none), per_minute(game)
+            game_findings.append(
+                f"- Idle, {IDLE_NAMES[build]}: a named game not in front costs "
+                f"{fmt(wake_game - wake_none, 0)} wake-ups and {fmt(cpu_game - cpu_none, 0)} ms of "
+                f"CPU a minute over none named ({fmt(wake_none, 0)} wake-ups and "
+                f"{fmt(cpu_none, 0)} ms a minute with none: "
+                + ("nothing at all)." if wake_none == 0 else
+                   "the process's own, with the trainer's code idle).") )
+    game_doc.append("")
+for label, name in (("Windows build under Wine", "startup_settings.txt"),
+                    ("native X11 build", "native_startup_settings.txt")):
+    runs = settings_startup(name)
+    if runs.get("plain") and runs.get("settings"):
+        if not game_doc or not game_doc[-1].startswith("| Build | start-up"):
+            game_doc += ["| Build | start-up without a settings file, median (ms) "
+                         "| with one, median (ms) | runs |", "|---|---:|---:|---:|"]
+        game_doc.append(f"| {label} | {fmt(median(runs['plain']))} | "
+                        f"{fmt(median(runs['settings']))} | {len(runs['plain'])} |")
+if game_doc and game_doc[-1] != "":
+    game_doc.append("")
+
 with open(sys.argv[1], "w", encoding="utf-8") as f:
     f.write("\n".join(doc))
 

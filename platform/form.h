@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/geometry.h"
+
 namespace platform {
 
 using UnitId = int;  // index into Form::units; unit 0 is the window itself
@@ -82,6 +84,20 @@ struct Form {
   std::span<const Rgb> gradient;  // label background colour stops, top to bottom
   WindowSettings window;
 };
+
+// A label or timer as it is laid out at `dpi`: its box scaled by its edges, and a font of the
+// form's own at the scaled height. The stock font (height 0) stays as it is: each backend knows
+// its size at 96 DPI.
+constexpr UnitDef ScaledUnit(const UnitDef& def, int dpi) {
+  UnitDef scaled = def;
+  const UnitBox box = ScaleBoxForDpi({def.left, def.top, def.width, def.height}, dpi);
+  scaled.left = box.left;
+  scaled.top = box.top;
+  scaled.width = box.width;
+  scaled.height = box.height;
+  scaled.font.height = ScaleForDpi(def.font.height, dpi);
+  return scaled;
+}
 
 // Runs the handler the form binds to `event` of `unit`; an unbound event gives no result.
 inline EventResult CallBound(const Form& form, UnitId unit, Event event, const EventArgs& args) {

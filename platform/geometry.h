@@ -4,6 +4,32 @@
 
 namespace platform {
 
+// The display scale the form is drawn for: 96 dots per inch is 100 %.
+inline constexpr int kBaseDpi = 96;
+
+// `value` (pixels at 96 DPI) at `dpi`, rounded to the nearest pixel, halves away from zero, as
+// the system's MulDiv rounds.
+constexpr int ScaleForDpi(int value, int dpi) {
+  const long long product = static_cast<long long>(value) * dpi;
+  const long long half = kBaseDpi / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / kBaseDpi
+                                       : -((-product + half) / kBaseDpi));
+}
+
+// A unit's place and size relative to its window's client area.
+struct UnitBox {
+  int left = 0, top = 0, width = 0, height = 0;
+  friend constexpr bool operator==(const UnitBox&, const UnitBox&) = default;
+};
+
+// A box at `dpi`: its edges are scaled, not its size, so boxes that meet at 96 DPI still meet
+// and a box keeps to its window's edge.
+constexpr UnitBox ScaleBoxForDpi(const UnitBox& box, int dpi) {
+  const int left = ScaleForDpi(box.left, dpi), top = ScaleForDpi(box.top, dpi);
+  return {left, top, ScaleForDpi(box.left + box.width, dpi) - left,
+          ScaleForDpi(box.top + box.height, dpi) - top};
+}
+
 // Where a window of `size` starts so it sits centred on a screen of `screen`; integer division,
 // towards zero, as the system's own centring does.
 constexpr int CentredOrigin(int screen, int size) { return (screen - size) / 2; }

@@ -12,9 +12,11 @@ namespace {
 // byte for byte.
 char32_t TakeCodePoint(std::string_view& text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                           : (lead >> 3) == 0x1E                    ? 4
-                                                                                    : 0;
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
   const char32_t raw = 0x110000 + lead;
   if (length == 0 || length > text.size()) {
     text.remove_prefix(1);
@@ -62,7 +64,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string_view WithoutExe(std::string_view name) {
   constexpr std::string_view kExe = ".exe";
-  if (name.size() >= kExe.size() && SameIgnoringCase(std::string_view(name.data() + name.size() - kExe.size(), kExe.size()), kExe)) {
+  if (name.size() >= kExe.size() &&
+      SameIgnoringCase(std::string_view(name.data() + name.size() - kExe.size(), kExe.size()),
+                       kExe)) {
     name.remove_suffix(kExe.size());
   }
   return name;
@@ -164,8 +168,8 @@ void RefreshGameFocus() {
   if (watch.nameSize == 0) return;
   platform::ForegroundProgram program;
   const bool anyInFront = platform::ReadForegroundProgram(program);
-  const GameFocus focus = DecideGameFocus(watch.Name(), anyInFront ? &program : nullptr,
-                                          watch.trainerElevated);
+  const GameFocus focus =
+      DecideGameFocus(watch.Name(), anyInFront ? &program : nullptr, watch.trainerElevated);
   if (focus == watch.focus) return;
   watch.focus = focus;
   TakeOrHandBackHotkeys(focus != GameFocus::Elsewhere);

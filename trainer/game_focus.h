@@ -26,7 +26,7 @@ struct GameWatch {
   std::array<char, kMaxGameNameBytes> name{};
   std::size_t nameSize = 0;
   GameFocus focus = GameFocus::NoGameNamed;
-  bool hotkeysTaken = true;  // as registered: the keys start out the trainer's
+  bool hotkeysTaken = true;      // as registered: the keys start out the trainer's
   bool trainerElevated = false;  // read once: a process's elevation never changes
 
   std::string_view Name() const { return {name.data(), nameSize}; }

@@ -46,7 +46,7 @@ struct State {
   std::optional<std::string> settingsText;
   std::string settingsReason;
   std::string settingsPath = "/home/player/.config/vantrope-trainer/vantrope-trainer.ini";
-  bool otherInstanceRuns = false;   // another process holds the instance token
+  bool otherInstanceRuns = false;  // another process holds the instance token
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;

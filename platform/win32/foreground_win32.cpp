@@ -108,7 +108,8 @@ void WatchForeground(WakeCallback callback, void* context) {
     watch.hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                  &OnForegroundEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
   }
-  if (callback && !watch.timer) watch.timer = SetTimer(nullptr, 0, kForegroundCheckMs, &OnCheckTimer);
+  if (callback && !watch.timer)
+    watch.timer = SetTimer(nullptr, 0, kForegroundCheckMs, &OnCheckTimer);
   if (!callback) {
     if (watch.hook) UnhookWinEvent(watch.hook);
     if (watch.timer) KillTimer(nullptr, watch.timer);

@@ -61,7 +61,8 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   if (!SettingsPath(widePath, sizeof widePath / sizeof widePath[0])) return file;
   const int pathBytes = WideCharToMultiByte(CP_UTF8, 0, widePath, -1, path.data(),
                                             static_cast<int>(path.size()), nullptr, nullptr);
-  if (pathBytes > 0) file.path = std::string_view(path.data(), static_cast<std::size_t>(pathBytes) - 1);
+  if (pathBytes > 0)
+    file.path = std::string_view(path.data(), static_cast<std::size_t>(pathBytes) - 1);
 
   const OwnedFile handle(CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

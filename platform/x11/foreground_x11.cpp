@@ -129,8 +129,7 @@ bool RunsOnThisMachine(Display* d, Window window) {
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) != 0) return false;
   const std::size_t length = std::strlen(host);
-  return machine.nitems == length &&
-         std::memcmp(machine.value, host, length) == 0;
+  return machine.nitems == length && std::memcmp(machine.value, host, length) == 0;
 }
 
 void AddExecutableName(Display* d, Window window, ForegroundProgram& program) {
@@ -140,8 +139,8 @@ void AddExecutableName(Display* d, Window window, ForegroundProgram& program) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, window, AtomNamed(d, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) != Success) {
+    if (XGetWindowProperty(d, window, AtomNamed(d, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success) {
       return;
     }
     const x11::XMemory<unsigned char> owned{data};

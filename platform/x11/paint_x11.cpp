@@ -9,7 +9,6 @@ namespace platform::x11 {
 namespace {
 
 // Stands in for Windows' stock GUI font, a small sans-serif UI face.
-constexpr double kStockPixels = 12;
 
 // One channel of 8 bits placed under a visual's channel mask.
 unsigned long Channel(std::uint8_t value, unsigned long mask) {
@@ -111,7 +110,7 @@ XftFont* OpenLabelFont(Display* display, const FontSpec& wanted) {
   const int screen = DefaultScreen(display);
   const double pixels = wanted.height < 0   ? -wanted.height
                         : wanted.height > 0 ? wanted.height
-                                            : kStockPixels;
+                                            : kStockFontPixels;
   const std::string family = wanted.face.empty() ? "sans-serif" : Utf8FromFormBytes(wanted.face);
   // The form's texts are Chinese: where the face itself is not installed, a font that covers
   // Chinese serves better than one that merely shares the generic family.

@@ -97,6 +97,7 @@ struct Runtime {
   std::optional<ScreenPoint> hiddenAt;
   // Asking the server costs a round trip: read once, and again after a mapping change.
   std::optional<x11::ModifierMasks> modifierMasks;
+  int dpi = kBaseDpi;  // the desktop's scale (Xft.dpi), read once at start
 };
 constinit Runtime rt;
 
@@ -443,10 +444,13 @@ void SetIcon(Window window, const WindowSettings& settings) {
 }
 
 // The X window is the client area: the window manager adds the frame.
-int ClientWidth(const UnitDef& def) { return std::max(1, def.width - 2 * kFrameWidth); }
-int ClientHeight(const UnitDef& def) {
-  return std::max(1, def.height - kCaptionHeight - 2 * kFrameWidth);
+// At another scale than 96 DPI, that area scaled.
+UnitBox ClientBox(const UnitDef& def) {
+  return ScaleBoxForDpi(
+      {0, 0, def.width - 2 * kFrameWidth, def.height - kCaptionHeight - 2 * kFrameWidth}, rt.dpi);
 }
+int ClientWidth(const UnitDef& def) { return std::max(1, ClientBox(def).width); }
+int ClientHeight(const UnitDef& def) { return std::max(1, ClientBox(def).height); }
 
 Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
   Display* d = Connection();
@@ -537,8 +541,19 @@ void ShowMainWindow() {
   XMapRaised(d, MainWindow());
 }
 
-bool CreateChild(Window parent, UnitId unit, const UnitDef& def) {
+// A unit as laid out at the desktop's scale; the stock font, which has a face of its own here,
+// scales with the rest.
+UnitDef UnitAtDpi(const UnitDef& def) {
+  UnitDef scaled = ScaledUnit(def, rt.dpi);
+  if (scaled.font.height == 0 && rt.dpi != kBaseDpi) {
+    scaled.font.height = -ScaleForDpi(x11::kStockFontPixels, rt.dpi);
+  }
+  return scaled;
+}
+
+bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
   Display* d = Connection();
+  const UnitDef def = UnitAtDpi(formDef);
   const int width = std::max(1, def.width), height = std::max(1, def.height);
   Window window = 0;
   if (def.kind == UnitKind::Label) {
@@ -644,6 +659,7 @@ void InitRuntime() {
   }
   XInternAtoms(Connection(), const_cast<char**>(kAtomNames), kAtomCount, False, rt.atoms.data());
   rt.modifierMasks.reset();
+  rt.dpi = x11::DpiFromResources(XResourceManagerString(Connection()));
 }
 
 void LoadStartupWindow(const Form& form) {

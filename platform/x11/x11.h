@@ -97,6 +97,13 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
 // covers Chinese and then to any font at all; null only when the system has no font.
 XftFont* OpenLabelFont(Display* display, const FontSpec& wanted);
 
+// The stock GUI font's size at 96 DPI, in pixels.
+inline constexpr int kStockFontPixels = 12;
+
+// The desktop's scale as the resource database the server holds says (`Xft.dpi`, as Xft and the
+// toolkits read it), rounded; 96 without one, or for a value no screen has.
+int DpiFromResources(const char* resources);
+
 // The pixel value of a colour in the screen's default visual.
 unsigned long PixelOf(Display* display, Rgb colour);
 
@@ -114,9 +121,11 @@ FrameExtents AwaitFrameExtents(Display* display, Window window, Window root);
 // Where the window's top-left corner is on the root window, whoever its parent.
 ScreenPoint RootOrigin(Display* display, Window window, Window root);
 
-// The _NET_WM_ICON data (width, height, then ARGB rows from the top) of the icon the form names;
-// empty when there is none. DecodeIcon reads the 32-bit image of an icon file.
+// The _NET_WM_ICON data (for each size, smallest first: width, height, then ARGB rows from the
+// top) of the icon the form names; empty when there is none. DecodeIcon reads the 32-bit image of
+// an icon file, DecodePng one PNG file, each as one size of that data (empty if unreadable).
 std::vector<unsigned long> IconFor(const char* resource);
 std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file);
+std::vector<unsigned long> DecodePng(std::span<const unsigned char> file);
 
 }  // namespace platform::x11

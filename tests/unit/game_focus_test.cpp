@@ -1,6 +1,8 @@
 // A named game: the digits are the trainer's while the game has the focus and go back to the
 // system everywhere else; the caption says which, and the settings file names the game too.
 
+#include "trainer/game_focus.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,7 +13,6 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/game_focus.h"
 #include "trainer/hotkeys.h"
 #include "trainer/state.h"
 
@@ -32,15 +33,27 @@ TEST(GameName, ComparedWithoutCaseAndWithOrWithoutExe) {
       {"their-game", "THEIR-GAME.exe", true},
       {"their-game.exe", "their-game", true},  // a native program's window class
       {"\xE6\xB8\xB8\xE6\x88\x8F", "\xE6\xB8\xB8\xE6\x88\x8F.EXE", true},  // 游戏
-      {"\xC3\x9C" "BER.exe", "\xC3\xBC" "ber.exe", true},                  // ÜBER, über
+      {"\xC3\x9C"
+       "BER.exe",
+       "\xC3\xBC"
+       "ber.exe",
+       true},  // ÜBER, über
       {"\xD0\x94\xD0\x95\xD0\x9C\xD0\x9E", "\xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.exe", true},  // ДЕМО
-      {"\xCE\xA9.exe", "\xCF\x89.exe", true},  // Ω, ω
-      {"\xFF" "game", "\xFF" "GAME.exe", true},  // a byte that is no UTF-8 still compares
+      {"\xCE\xA9.exe", "\xCF\x89.exe", true},                                              // Ω, ω
+      {"\xFF"
+       "game",
+       "\xFF"
+       "GAME.exe",
+       true},  // a byte that is no UTF-8 still compares
       {"their-game.exe", "their-game2.exe", false},
       {"game.exe", "agame.exe", false},
       {"game.exe", "game.exe.exe", false},
       {"game", "game.ex", false},
-      {"\xFF" "game", "\xFE" "game", false},
+      {"\xFF"
+       "game",
+       "\xFE"
+       "game",
+       false},
       {"\xE6\xB8\xB8", "\xE6\xB8\xB9", false},
       {"game", "", false},
       {"", "", false},  // no game named matches nothing
@@ -72,8 +85,8 @@ TEST(GameFocusDecision, ElevationOnlyMattersForTheGameAndOnlyAboveTheTrainer) {
     program.elevated = c.gameElevated;
     const GameFocus focus = trainer::DecideGameFocus(
         "game.exe", c.names.empty() ? nullptr : &program, c.trainerElevated);
-    EXPECT_EQ(focus, c.focus) << testing::PrintToString(c.names) << " elevated "
-                              << c.gameElevated << "/" << c.trainerElevated;
+    EXPECT_EQ(focus, c.focus) << testing::PrintToString(c.names) << " elevated " << c.gameElevated
+                              << "/" << c.trainerElevated;
   }
   platform::ForegroundProgram game;
   game.Add("game.exe");
@@ -195,8 +208,10 @@ TEST_F(SettingsAtStart, TheFileNamesTheGameAndTheCommandLineOverridesIt) {
     int pace;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBFpace = 30\r\ngame = \xE6\xB8\xB8\xE6\x88\x8F.exe\r\n", {},
-       "\xE6\xB8\xB8\xE6\x88\x8F.exe", 30},
+      {"\xEF\xBB\xBFpace = 30\r\ngame = \xE6\xB8\xB8\xE6\x88\x8F.exe\r\n",
+       {},
+       "\xE6\xB8\xB8\xE6\x88\x8F.exe",
+       30},
       {"pace = 30\ngame = a.exe\n", {"--game=b.exe"}, "b.exe", 30},
       {"pace = 30\ngame = a.exe\n", {"--pace=0"}, "a.exe", 0},
       {"; nothing set\n", {}, "", 0},
