@@ -85,3 +85,56 @@ TEST(CentredWithFrame, CentresTheOuterRectangleOnTheMonitor) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::ScaleBoxForDpi;
+using platform::UnitBox;
+
+constexpr int kDpis[] = {96, 120, 144, 192};
+
+// The trainer's labels and its client area at 96 DPI: the key list, the credit line and the note
+// meet or overlap, and the key list and the note end at the same edges.
+constexpr UnitBox kClient{0, 0, 374, 159};
+constexpr UnitBox kLabels[] = {{216, 0, 160, 152}, {120, 0, 128, 152}, {0, 1, 376, 151}};
+
+TEST(ScaleForDpi, IsTheIdentityAt96AndWithinAPixelOfTheExactRatioElsewhere) {
+  for (const int dpi : kDpis) {
+    for (const UnitBox& box : kLabels) {
+      const UnitBox scaled = ScaleBoxForDpi(box, dpi);
+      if (dpi == 96) {
+        EXPECT_EQ(scaled, box);
+      }
+      const double ratio = dpi / 96.0;
+      EXPECT_NEAR(scaled.left, box.left * ratio, 0.5) << dpi;
+      EXPECT_NEAR(scaled.top, box.top * ratio, 0.5) << dpi;
+      EXPECT_NEAR(scaled.width, box.width * ratio, 1.0) << dpi;
+      EXPECT_NEAR(scaled.height, box.height * ratio, 1.0) << dpi;
+    }
+  }
+  EXPECT_EQ(platform::ScaleForDpi(-16, 144), -24);
+  EXPECT_EQ(platform::ScaleForDpi(159, 144), 239);  // 238.5: halves round away from zero
+  EXPECT_EQ(platform::ScaleForDpi(-3, 144), -5);    // -4.5
+}
+
+TEST(ScaleForDpi, EdgesThatMeetAt96StillMeet) {
+  for (const int dpi : kDpis) {
+    const UnitBox note = ScaleBoxForDpi(kLabels[0], dpi);
+    const UnitBox credit = ScaleBoxForDpi(kLabels[1], dpi);
+    const UnitBox keys = ScaleBoxForDpi(kLabels[2], dpi);
+    const UnitBox client = ScaleBoxForDpi(kClient, dpi);
+    EXPECT_EQ(keys.left + keys.width, note.left + note.width) << dpi << ": right edges";
+    EXPECT_EQ(keys.top + keys.height, note.top + note.height) << dpi << ": bottom edges";
+    EXPECT_EQ(credit.top + credit.height, note.top + note.height) << dpi;
+    EXPECT_EQ(keys.left, client.left) << dpi;
+    // A box split in two at any edge scales to two boxes that still meet there.
+    for (int edge = 1; edge < 376; ++edge) {
+      const UnitBox left = ScaleBoxForDpi({0, 0, edge, 10}, dpi);
+      const UnitBox right = ScaleBoxForDpi({edge, 0, 376 - edge, 10}, dpi);
+      ASSERT_EQ(left.left + left.width, right.left) << dpi << " at " << edge;
+      ASSERT_EQ(right.left + right.width, ScaleBoxForDpi({0, 0, 376, 10}, dpi).width);
+    }
+  }
+}
+
+}  // namespace
