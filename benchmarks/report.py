@@ -852,56 +852,6 @@ if pace_runs:
         pace_findings.append(finding)
 
 now = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
-doc = [
-    "# Benchmarks",
-    "",
-    f"Measured {now} by `bash scripts/bench.sh` (the whole run took {SECONDS} s).",
-    "",
-    f"Machine: {MACHINE}.",
-    "",
-    f"Run-time figures (start-up, memory, injection) come from {run_build}. Sizes are given "
-    f"for both builds; the product is the 32-bit one.",
-    "",
-    "## Results",
-    "",
-    *table,
-    "",
-    "The text floor is the minimal window showing the form's three texts in the trainer's fonts "
-    "and nothing else (see How it is measured); the trainer's cost beyond it is its own, the "
-    "floor's cost beyond the minimal window that of the Chinese text:",
-    "",
-    *text_split_rows({"trainer": start_t, "minimal": start_m, "text": start_x}, memory),
-    "",
-    "### Native Linux (X11)",
-    "",
-    *native_table_doc,
-    "",
-    *native_split_doc,
-    "### Paced typing (--pace), as the focused window receives it",
-    "",
-    *(pace_table_doc if pace_table else ["Not measured in this run."]),
-    "",
-    "### A named game: idle cost, and start-up with a settings file",
-    "",
-    *(game_doc or ["Not measured in this run."]),
-    "## Findings",
-    "",
-    *(findings or ["- Every target is met."]),
-    *pace_findings,
-    *game_findings,
-    "",
-    "Also seen while measuring:",
-    "",
-    *notes,
-    "",
-    "## Details",
-    "",
-    *details,
-    *native_details,
-    *pace_details,
-    method,
-]
-
 # --- a named game: what a trainer costs while idle, and what reading a settings file costs
 def settings_startup(name):
     runs = defaultdict(list)
@@ -940,18 +890,95 @@ if idle:
                 f"{fmt(cpu_none, 0)} ms a minute with none: "
                 + ("nothing at all)." if wake_none == 0 else
                    "the process's own, with the trainer's code idle).") )
-    game_doc.append("")
+    game_doc += ["", "Wake-ups are the times the process's threads slept and woke again (voluntary "
+                 "context switches, every thread), over a stretch with no key pressed. With a game "
+                 "named, the trainer looks at the foreground five times a second: each look wakes "
+                 "from its timer and waits for the window system's answers (one or two round "
+                 "trips to the X server; Wine's server under Wine).", ""]
 for label, name in (("Windows build under Wine", "startup_settings.txt"),
                     ("native X11 build", "native_startup_settings.txt")):
     runs = settings_startup(name)
     if runs.get("plain") and runs.get("settings"):
-        if not game_doc or not game_doc[-1].startswith("| Build | start-up"):
+        if not any(row.startswith("| Build | start-up") for row in game_doc):
             game_doc += ["| Build | start-up without a settings file, median (ms) "
                          "| with one, median (ms) | runs |", "|---|---:|---:|---:|"]
         game_doc.append(f"| {label} | {fmt(median(runs['plain']))} | "
                         f"{fmt(median(runs['settings']))} | {len(runs['plain'])} |")
 if game_doc and game_doc[-1] != "":
     game_doc.append("")
+
+# --- the display scale: the same trainer at 96 and at 144 DPI (a prefix that reports 144)
+scale_doc = []
+start_144 = [float(v) for _, label, v, *_r in lines("startup_dpi144.txt") if label == "dpi144"]
+mem_144 = [int(hwm) / 1024.0 for _, name, hwm, *_r in lines("memory_dpi144.txt")]
+if start_144 or mem_144:
+    scale_doc += ["| | 96 DPI (100 %) | 144 DPI (150 %) | 144 / 96 |", "|---|---:|---:|---:|"]
+    if start_144 and start_t:
+        scale_doc.append(f"| start-up to visible window, median (ms) | {fmt(median(start_t))} | "
+                         f"{fmt(median(start_144))} | {ratio(median(start_144), median(start_t))} |")
+    if mem_144 and memory["trainer"]["hwm"]:
+        hwm_96 = median(memory["trainer"]["hwm"])
+        scale_doc.append(f"| peak resident memory (VmHWM), median (MiB) | {fmt(hwm_96, 2)} | "
+                         f"{fmt(median(mem_144), 2)} | {ratio(median(mem_144), hwm_96)} |")
+    scale_doc += ["", "At 96 DPI the window takes the path it always took: the scale is read "
+                  "once, after the window is made, and nothing is resized; at 144 DPI the window "
+                  "is resized once before it shows and the key list's font is made at the "
+                  "scaled size. Both runs are in prefixes of their own, one after the other, "
+                  "so the machine's drift between them counts in the ratio.", ""]
+
+
+doc = [
+    "# Benchmarks",
+    "",
+    f"Measured {now} by `bash scripts/bench.sh` (the whole run took {SECONDS} s).",
+    "",
+    f"Machine: {MACHINE}.",
+    "",
+    f"Run-time figures (start-up, memory, injection) come from {run_build}. Sizes are given "
+    f"for both builds; the product is the 32-bit one.",
+    "",
+    "## Results",
+    "",
+    *table,
+    "",
+    "The text floor is the minimal window showing the form's three texts in the trainer's fonts "
+    "and nothing else (see How it is measured); the trainer's cost beyond it is its own, the "
+    "floor's cost beyond the minimal window that of the Chinese text:",
+    "",
+    *text_split_rows({"trainer": start_t, "minimal": start_m, "text": start_x}, memory),
+    "",
+    "### Native Linux (X11)",
+    "",
+    *native_table_doc,
+    "",
+    *native_split_doc,
+    "### Paced typing (--pace), as the focused window receives it",
+    "",
+    *(pace_table_doc if pace_table else ["Not measured in this run."]),
+    "",
+    "### Display scale",
+    "",
+    *(scale_doc or ["Not measured in this run.", ""]),
+    "### A named game: idle cost, and start-up with a settings file",
+    "",
+    *(game_doc or ["Not measured in this run."]),
+    "## Findings",
+    "",
+    *(findings or ["- Every target is met."]),
+    *pace_findings,
+    *game_findings,
+    "",
+    "Also seen while measuring:",
+    "",
+    *notes,
+    "",
+    "## Details",
+    "",
+    *details,
+    *native_details,
+    *pace_details,
+    method,
+]
 
 with open(sys.argv[1], "w", encoding="utf-8") as f:
     f.write("\n".join(doc))

@@ -241,6 +241,32 @@ vt_log "idle cost under Wine: $idle_seconds s each"
 idle_wine wine-none
 idle_wine wine-game --game=their-game.exe
 
+# --- At 150 % display scale: the same start-up and memory figures in a prefix of their own
+# that reports 144 DPI (the scale is read when Wine's server starts).
+dpi_prefix=$run_build/bench-prefix-dpi144
+vt_log "start-up and memory at 144 DPI: $startup_runs and $memory_runs runs"
+(
+  started=()
+  vt_wine_up "$dpi_prefix"
+  vt_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+    </dev/null >/dev/null 2>&1
+  wineserver -k
+  wineserver -w 2>/dev/null || true
+  wineserver -p
+  wine_exec=("$VT_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX")
+  "${wine_exec[@]}" "$probe" idle </dev/null >/dev/null 2>&1 &
+  started+=($!)
+  "${wine_exec[@]}" "$probe" wait VtBenchIdle any >/dev/null 2>&1
+  "${wine_exec[@]}" "$probe" time "$startup_runs" dpi144=VantropeForm "$trainer" \
+    </dev/null 2>>"$out/startup.err" | tr -d '\r' >"$out/startup_dpi144.txt"
+  for ((run = 0; run < memory_runs; run++)); do
+    measure_memory VantropeForm "$trainer" trainer_dpi144
+  done >"$out/memory_dpi144.txt"
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wineserver -k
+)
+export WINEPREFIX=$run_build/bench-prefix
+
 # --- Injection and the hotkey path, in process.
 vt_log "injection: $inject_reps repetitions"
 "${wine_exec[@]}" "$inject" "$inject_reps" </dev/null 2>"$out/inject.err" | tr -d '\r' >"$out/inject.txt"

@@ -31,6 +31,11 @@ struct ForegroundWatch {
   void* context = nullptr;
   Clock::time_point due{};
   Atom activeWindow = None;
+  // The last answer, for the focus window it was read from: a window manager moves the focus
+  // with the active window, so the same focus means the same program, known in one round trip.
+  Window focus = None;
+  bool known = false, anyInFront = false;
+  ForegroundProgram program;
 };
 constinit ForegroundWatch watch;
 
@@ -174,20 +179,31 @@ bool ReadForegroundProgram(ForegroundProgram& program) {
   const Window root = DefaultRootWindow(d);
   // The windows may go while they are being asked about: their questions then fail quietly.
   x11::ErrorTrap trap(d);
+  const Window focus = FocusWindow(d, root);
+  if (watch.known && focus == watch.focus) {
+    program = watch.program;
+    return watch.anyInFront;
+  }
   Window window = ActiveWindow(d, root);
-  if (window == None) window = FocusWindow(d, root);
+  if (window == None) window = focus;
   const Window client = window == None ? None : ClientOf(d, window, root);
-  if (client == None) return false;
-  AddClassNames(d, client, program);
-  AddExecutableName(d, client, program);
+  if (client != None) {
+    AddClassNames(d, client, program);
+    AddExecutableName(d, client, program);
+  }
   trap.Failed();
-  return true;
+  watch.focus = focus;
+  watch.known = true;
+  watch.anyInFront = client != None;
+  watch.program = program;
+  return watch.anyInFront;
 }
 
 bool ThisProgramElevated() { return false; }
 
 void WatchForeground(WakeCallback callback, void* context) {
   Display* d = x11::CurrentDisplay();
+  watch.known = false;
   watch.callback = callback;
   watch.context = context;
   watch.due = Clock::now() + kForegroundCheck;
@@ -211,7 +227,10 @@ void CheckForegroundIfDue() {
 }
 
 void RootPropertyChanged(Atom property) {
-  if (watch.callback && property == watch.activeWindow) Notify();
+  if (!watch.callback || property != watch.activeWindow) return;
+  // The window manager may say so before it moves the focus: the names are read afresh.
+  watch.known = false;
+  Notify();
 }
 
 void CheckForegroundNow() {
