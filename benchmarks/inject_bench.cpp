@@ -21,7 +21,6 @@
 
 #include "app/trainer_window.h"
 #include "platform/keyboard.h"
-#include "platform/pointer.h"
 #include "platform/runtime.h"
 #include "trainer/state.h"
 #include "trainer/type_code.h"
@@ -196,19 +195,9 @@ int main(int argc, char** argv) {
                    {"sys_send_input_batch_44",
                     [&] { SendInput(static_cast<UINT>(2 * longest), batch, sizeof(INPUT)); },
                     drainLongest},
-                   {"part_window_under_cursor", [] { (void)platform::WindowUnderCursor(); }},
                    {"part_scan_character", [] { (void)platform::ScanCharacter('P'); }},
                    {"part_press_key_2_events", [] { platform::PressKey('P'); },
                     [] { return DrainKeys(1); }},
-                   {"sys_get_cursor_pos",
-                    [] {
-                      POINT p;
-                      GetCursorPos(&p);
-                    }},
-                   {"sys_window_from_point",
-                    [] {
-                      (void)WindowFromPoint(POINT{512, 384});
-                    }},
                    {"sys_server_request", [&] { WaitForSingleObject(event, 0); }},
                }))
     return 1;

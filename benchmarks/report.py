@@ -24,6 +24,7 @@ STARTUP_TARGET = 1.10
 MEMORY_TARGET = 1.10
 SIZE_TARGET = 64 * 1024
 INJECT_TARGET_US = 1000.0
+TYPING_OVERHEAD_TARGET = 1.05  # TypeCode against the same events as bare calls
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "advapi32.dll", "winmm.dll",
                "ole32.dll", "shell32.dll", "comctl32.dll"}
 
@@ -187,6 +188,7 @@ met_start = st_ratio <= STARTUP_TARGET
 met_mem = mem_ratio <= MEMORY_TARGET
 met_size = size32_t <= SIZE_TARGET and not foreign
 met_inject = type44["median"] < INJECT_TARGET_US
+bare44 = inject["sys_keybd_event_44"]["median"]
 run_build = "the 32-bit build (the product itself)" if BITS == "32" else (
     "the 64-bit build of the same sources (preset win64): this machine's kernel runs only "
     "64-bit user code, so 32-bit Wine cannot run here")
@@ -214,6 +216,9 @@ table = [
     f"| TypeCode, longest code (22 chars, 44 events): median / p90 of {type44['n']} (µs) "
     f"| {fmt(type44['median'])} / {fmt(type44['p90'])} | | | | | median < 1,000 µs "
     f"| {yes(met_inject)} |",
+    f"| TypeCode against the same 44 events as bare `keybd_event` calls ({fmt(bare44)} µs) "
+    f"| {type44['median'] / bare44:.3f} | | | | | within {TYPING_OVERHEAD_TARGET:.2f} "
+    f"| {yes(type44['median'] / bare44 <= TYPING_OVERHEAD_TARGET)} |",
     f"| WM_HOTKEY to handler return (key 3, 16 events): median / p90 of {hotkey['n']} (µs) "
     f"| {fmt(hotkey['median'])} / {fmt(hotkey['p90'])} | | | | | | |",
 ]
@@ -307,11 +312,8 @@ inject_names = [
     ("type_code_16_events", "trainer::TypeCode(\"QUILTBOX\"): 16 events"),
     ("hotkey_to_handler_return", "SendMessageW(trainer window, WM_HOTKEY, 33003, 0): hook, "
                                  "feedback message, DispatchHotkey, TypeCode(\"QUILTBOX\")"),
-    ("part_window_under_cursor", "TypeCode's part: platform::WindowUnderCursor()"),
     ("part_press_key_2_events", "TypeCode's part: platform::PressKey, one key (2 events)"),
     ("part_scan_character", "TypeCode's part: platform::ScanCharacter"),
-    ("sys_get_cursor_pos", "system: GetCursorPos"),
-    ("sys_window_from_point", "system: WindowFromPoint"),
     ("sys_server_request", "system: one plain wineserver request (WaitForSingleObject, set event)"),
     ("sys_keybd_event_44", "system: the same 44 events as bare keybd_event calls"),
     ("sys_send_input_batch_44", "system: the same 44 events as one SendInput call"),
@@ -394,8 +396,6 @@ if not met_inject:
     floor44 = inject["sys_keybd_event_44"]["median"]
     batch44 = inject["sys_send_input_batch_44"]["median"]
     server = inject["sys_server_request"]["median"]
-    cursor = inject["part_window_under_cursor"]["median"]
-    getpos = inject["sys_get_cursor_pos"]["median"]
     press = inject["part_press_key_2_events"]["median"]
     findings.append(
         f"- **TypeCode of 44 events takes {fmt(type44['median'])} µs median, missing 1,000 µs.** "
@@ -405,28 +405,14 @@ if not met_inject:
         f"{fmt(floor44 / 44)} µs per event, against {fmt(server)} µs for one plain wineserver "
         f"request on this machine: under Wine every injected event is a request to the "
         f"wineserver of its own, which queues it as input for the focus, so batching does not "
-        f"help. TypeCode is `WindowUnderCursor()` ({fmt(cursor)} µs) plus 22 `PressKey` calls "
-        f"({fmt(press)} µs each, so about {fmt(22 * press)} µs); it comes to "
-        f"{type44['median'] - floor44:+.1f} µs over the bare calls. Within "
-        f"`WindowUnderCursor()`, `GetCursorPos` alone takes {fmt(getpos)} µs: Wine 8 asks the "
-        f"X server for the pointer when it has not moved lately (one X request and reply per "
-        f"call while it stands still, counted with `strace -c`); `WindowFromPoint` is "
-        f"{fmt(inject['sys_window_from_point']['median'])} µs. TypeCode throws the lookup's "
-        f"result away. "
-        + ("Without it the trainer would be at the bare calls' figure, still over 1 ms: under "
-           "this Wine on this machine no code above `keybd_event` reaches the target. "
-           if floor44 >= INJECT_TARGET_US else
-           "The bare calls alone are within 1 ms, so that unused lookup is what puts TypeCode "
-           "over. ")
+        f"help. TypeCode is 22 `PressKey` calls ({fmt(press)} µs each, so about "
+        f"{fmt(22 * press)} µs); it comes to {type44['median'] - floor44:+.1f} µs over the bare "
+        f"calls (ratio {type44['median'] / floor44:.3f}, target within "
+        f"{TYPING_OVERHEAD_TARGET:.2f}). "
+        + ("Under this Wine on this machine no code above `keybd_event` reaches the target. "
+           if floor44 >= INJECT_TARGET_US else "")
         + "What the same code costs on Windows itself cannot be measured here.")
 notes = []
-if "part_window_under_cursor" in inject:
-    cursor = inject["part_window_under_cursor"]["median"]
-    notes.append(
-        f"- `TypeCode` looks up the window under the cursor and throws the answer away: "
-        f"{fmt(cursor)} µs per call here, {100 * cursor / type44['median']:.0f}% of the 44-event "
-        f"call and {100 * cursor / inject['type_code_16_events']['median']:.0f}% of the "
-        f"16-event one.")
 if "hotkey_to_handler_return" in inject and "type_code_16_events" in inject:
     over = hotkey["median"] - inject["type_code_16_events"]["median"]
     notes.append(

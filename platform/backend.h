@@ -2,7 +2,7 @@
 // What every backend provides: the one list of functions the portable code calls down into, like
 // a table of platform functions, resolved when the program is linked. A backend is a folder under
 // platform/ (win32/, x11/, fake/) that defines each of these exactly once, in its own words; the
-// service headers (runtime.h, hotkeys.h, keyboard.h, pointer.h, timing.h) add the portable parts
+// service headers (runtime.h, hotkeys.h, keyboard.h, timing.h) add the portable parts
 // around them. The process entry (main, WinMain) is the backend's too: it calls ProgramMain
 // (platform/entry.h).
 
@@ -177,11 +177,6 @@ void KeyUp(Key key);
 
 // One key event into the system's input, as it is.
 void InjectKey(KeyEvent event);
-
-// ---- The pointer ----
-
-// The innermost visible window under the mouse cursor.
-NativeHandle WindowUnderCursor();
 
 // ---- Time: a clock that only goes forward, and one wake-up call at a time from the loop ----
 

@@ -1,6 +1,5 @@
 #include "trainer/type_code.h"
 
-#include "platform/pointer.h"
 #include "platform/timing.h"
 #include "trainer/state.h"
 
@@ -19,8 +18,6 @@ std::int64_t MicrosOf(int ms) { return static_cast<std::int64_t>(ms) * 1000; }
 void Typist::SetPace(int ms) { paceMs_ = ms < 0 ? 0 : (ms > kMaxPaceMs ? kMaxPaceMs : ms); }
 
 void Typist::Type(std::string_view code) {
-  // The window under the cursor is looked up but not aimed at: the keys go to the focus.
-  (void)platform::WindowUnderCursor();
   if (paceMs_ == 0) {
     for (const char c : code) platform::PressKey(c);
     return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/hotkeys.h"
-#include "platform/pointer.h"
 
 namespace platform {
 
@@ -185,7 +184,5 @@ void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
 }
 
 void CancelWake() { fake::state().wake.reset(); }
-
-NativeHandle WindowUnderCursor() { return 0; }
 
 }  // namespace platform
