@@ -90,6 +90,7 @@ else()
   string(REGEX REPLACE "^(..)(..)$" "0x\\2\\1" VT_ICON_COUNT "${VT_ICON_COUNT}")
   math(EXPR VT_ICON_LAST "${VT_ICON_COUNT} - 1")
   set(VT_ICON_PNGS)
+  set(VT_ICON_WIDTHS)
   foreach(i RANGE ${VT_ICON_LAST})
     math(EXPR at "6 + 16 * ${i}")
     file(READ ${VT_ICON} size OFFSET ${at} LIMIT 2 HEX)
@@ -112,6 +113,18 @@ else()
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${width}x${width}/apps
             PERMISSIONS ${VT_FILE_PERMISSIONS})
     list(APPEND VT_ICON_PNGS ${png})
+    list(APPEND VT_ICON_WIDTHS ${width})
+  endforeach()
+  # The larger sizes scripts/make_icon.py draws as PNG files beside the icon file, for menus and
+  # docks on scaled desktops.
+  file(GLOB VT_ICON_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/res/trainer-*.png)
+  foreach(png IN LISTS VT_ICON_IMAGES)
+    string(REGEX REPLACE "^.*/trainer-([0-9]+)\\.png$" "\\1" width "${png}")
+    if(width IN_LIST VT_ICON_WIDTHS)
+      continue()
+    endif()
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${width}x${width}/apps
+            RENAME ${VT_PACKAGE}.png PERMISSIONS ${VT_FILE_PERMISSIONS})
   endforeach()
   add_custom_target(vt_package_files ALL DEPENDS ${VT_GZIPPED} ${VT_ICON_PNGS})
 
@@ -138,7 +151,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VT_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # What the program needs is read from the binary, not kept by hand.
+  # What the program needs is read from the binary, not kept by hand, except a font for the
+  # window's Chinese texts: the libraries bring fontconfig and a Latin font only, and each
+  # character would show as a box. The alternatives in the order the font pattern in
+  # platform/x11/paint_x11.cpp prefers their faces, so the one apt installs (the first, where
+  # none is there yet) is the one the program draws with.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk | fonts-arphic-uming")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "While it runs, the top-row digit keys 1-6, 8 and 9 of an X11 desktop type a
 cheat code each into whichever window has the keyboard focus, as if the player

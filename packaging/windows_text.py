@@ -33,7 +33,15 @@ def table(rows):
 def player_sections(markdown):
     """The README up to its developers' sections, as plain text."""
     out, rows = [], []
+    fenced = False
     for line in markdown.splitlines():
+        # A fenced block (a settings file, say) is shown as it is, indented, without its fences.
+        if line.lstrip().startswith("```"):
+            fenced = not fenced
+            continue
+        if fenced:
+            out.append(("    " + line).rstrip())
+            continue
         heading = re.match(r"(#+)\s+(.*)", line)
         if heading and len(heading.group(1)) == 2 and \
                 heading.group(2).startswith(DEVELOPER_SECTIONS_FROM):

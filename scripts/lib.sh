@@ -3,9 +3,9 @@
 VT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VT_PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i686-dev
   mingw-w64-x86-64-dev binutils-mingw-w64-i686 wine wine64 wine32:i386 xvfb xdotool x11-utils
-  x11-xserver-utils imagemagick fonts-wqy-zenhei fonts-arphic-uming locales python3
+  x11-xserver-utils imagemagick fontconfig fonts-wqy-zenhei fonts-arphic-uming locales python3
   libx11-dev libxtst-dev libxi-dev libxft-dev libxrandr-dev libfontconfig-dev openbox dpkg-dev
-  lintian desktop-file-utils man-db unzip clang-14 libclang-rt-14-dev)
+  libpng-dev lintian desktop-file-utils man-db unzip mmdebstrap clang-14 libclang-rt-14-dev)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Draw the trainer's 32x32 program icon and write it as a Windows .ico file.
+"""Draw the trainer's program icon: 32x32 as a Windows .ico file, and larger sizes as PNG files.
 
-Regenerate with:  python3 scripts/make_icon.py [output.ico]
-(default output: app/res/trainer.ico). Standard library only; the output is
-byte-for-byte identical on every run, so the .ico can stay under version control.
+Regenerate with:  python3 scripts/make_icon.py [output directory]
+(default: app/res). Writes trainer.ico, the executable's icon resource, and trainer-N.png for
+each size in PNG_SIZES: the Linux desktop's menus, docks and title bars take those on scaled
+screens (the package installs them in the hicolor theme, the X11 build gives them to its window),
+where a 32x32 image blown up looks blurred. Standard library only; the output is byte-for-byte
+identical on every run, so the files can stay under version control.
 """
 import os
 import struct
 import sys
+import zlib
 
-SIZE = 32
+SIZE = 32  # the drawing's own grid: every coordinate below is in its pixels
+PNG_SIZES = (48, 64, 128, 256)
 SS = 4  # supersamples per axis; gives smooth anti-aliased edges with real alpha
 
 PINK, VIOLET, GREEN = (255, 80, 128), (88, 48, 224), (0, 255, 0)
@@ -70,17 +75,18 @@ def sample(x, y):
     return col, 1.0
 
 
-def render():
-    """Return rows top-down of (r, g, b, a) byte tuples."""
+def render(size=SIZE):
+    """Return rows top-down of (r, g, b, a) byte tuples, the drawing scaled to size pixels."""
     rows = []
     n = SS * SS
-    for py in range(SIZE):
+    scale = SIZE / size
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SS):
                 for sx in range(SS):
-                    c, a = sample(px + (sx + 0.5) / SS, py + (sy + 0.5) / SS)
+                    c, a = sample((px + (sx + 0.5) / SS) * scale, (py + (sy + 0.5) / SS) * scale)
                     for i in range(3):
                         acc[i] += c[i] * a      # premultiplied, so edges don't darken
                     acc[3] += a
@@ -107,14 +113,61 @@ def ico_bytes(rows):
     return icondir + entry + image
 
 
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def filtered(kind, row, prior):
+    """One PNG scanline under filter `kind` (0-4), 4 bytes a pixel."""
+    out = bytearray(len(row))
+    for i, x in enumerate(row):
+        a = row[i - 4] if i >= 4 else 0
+        b = prior[i]
+        c = prior[i - 4] if i >= 4 else 0
+        out[i] = (x - (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 0xFF
+    return bytes(out)
+
+
+def png_bytes(rows):
+    """An 8-bit RGBA PNG. Each line takes the filter whose bytes are smallest as signed values,
+    the usual rule of thumb: the gradient compresses to a fraction of its unfiltered size, and
+    the X11 program carries these files inside it."""
+    size = len(rows)
+    raw = bytearray()
+    prior = bytes(4 * size)
+    for row in rows:
+        line = bytes(v for pixel in row for v in pixel)
+        candidates = [filtered(kind, line, prior) for kind in range(5)]
+        cost = [sum(v if v < 128 else 256 - v for v in c) for c in candidates]
+        kind = cost.index(min(cost))
+        raw += bytes((kind,)) + candidates[kind]
+        prior = line
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    print(f"wrote {path} ({len(data)} bytes)")
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "app", "res", "trainer.ico")
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    data = ico_bytes(render())
-    with open(out, "wb") as f:
-        f.write(data)
-    print(f"wrote {out} ({len(data)} bytes)")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "app", "res")
+    os.makedirs(out, exist_ok=True)
+    write(os.path.join(out, "trainer.ico"), ico_bytes(render()))
+    for size in PNG_SIZES:
+        write(os.path.join(out, f"trainer-{size}.png"), png_bytes(render(size)))
 
 
 if __name__ == "__main__":

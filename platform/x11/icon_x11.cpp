@@ -1,3 +1,6 @@
+#include <png.h>
+
+#include <algorithm>
 #include <string_view>
 
 #include "platform/x11/embedded_icon.h"
@@ -70,9 +73,40 @@ std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file) {
   return icon;
 }
 
+std::vector<unsigned long> DecodePng(std::span<const unsigned char> file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+  // The buffer below is sized from the header: a damaged one must not ask for gigabytes, and no
+  // icon is larger than this.
+  if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+    png_image_free(&image);
+    return {};
+  }
+  // 8-bit sRGB with straight alpha, in the byte order of _NET_WM_ICON's 0xAARRGGBB.
+  image.format = PNG_FORMAT_BGRA;
+  const std::size_t width = image.width, height = image.height;
+  std::vector<unsigned char> bgra(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return {};
+  std::vector<unsigned long> icon{width, height};
+  icon.reserve(2 + width * height);
+  for (std::size_t i = 0; i < width * height; ++i) icon.push_back(Read32(bgra, 4 * i));
+  return icon;
+}
+
 std::vector<unsigned long> IconFor(const char* resource) {
   if (!resource || std::string_view(resource) != embedded::kIconName) return {};
-  return DecodeIcon(embedded::kIconFile);
+  std::vector<std::vector<unsigned long>> sizes{DecodeIcon(embedded::kIconFile)};
+  for (const std::span<const unsigned char> image : embedded::kIconImages) {
+    sizes.push_back(DecodePng(image));
+  }
+  // Smallest first; an image that could not be read is left out, and the others still serve.
+  std::erase_if(sizes, [](const std::vector<unsigned long>& size) { return size.empty(); });
+  std::ranges::sort(sizes, {}, [](const std::vector<unsigned long>& size) { return size[0]; });
+  std::vector<unsigned long> icon;
+  for (const std::vector<unsigned long>& size : sizes)
+    icon.insert(icon.end(), size.begin(), size.end());
+  return icon;
 }
 
 }  // namespace platform::x11

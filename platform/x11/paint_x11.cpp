@@ -113,9 +113,15 @@ XftFont* OpenLabelFont(Display* display, const FontSpec& wanted) {
                                             : kStockFontPixels;
   const std::string family = wanted.face.empty() ? "sans-serif" : Utf8FromFormBytes(wanted.face);
   // The form's texts are Chinese: where the face itself is not installed, a font that covers
-  // Chinese serves better than one that merely shares the generic family.
+  // Chinese serves better than one that merely shares the generic family, since Xft draws with
+  // the one font it opens and a Latin one shows each Chinese character as a box. The faces after
+  // the form's are those of the Debian package's font dependency, in the order it names their
+  // packages (cmake/Packaging.cmake): whichever one apt installed draws the texts, and where
+  // several are installed, the first. Keep the two in step.
   if (XftFont* font =
-          XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, family.c_str(), FC_LANG,
+          XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
+                      XftTypeString, "WenQuanYi Zen Hei", XFT_FAMILY, XftTypeString,
+                      "Noto Sans CJK SC", XFT_FAMILY, XftTypeString, "AR PL UMing CN", FC_LANG,
                       XftTypeString, "zh-cn", XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT,
                       XftTypeInteger, FcWeightFromOpenType(wanted.weight), nullptr)) {
     return font;

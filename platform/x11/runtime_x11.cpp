@@ -653,7 +653,22 @@ void InitRuntime() {
   if (!rt.display) rt.display.reset(XOpenDisplay(nullptr));
   // Without a display there is nothing to show: the start-up failure, before anything else.
   if (!rt.display) {
-    std::fprintf(stderr, "vantrope-trainer: cannot open X display \"%s\"\n", XDisplayName(nullptr));
+    // Said so the user can act on it: started outside a desktop session (ssh, a service, a
+    // console), DISPLAY is unset; named, the display's server is gone or turns this user away.
+    const char* named = XDisplayName(nullptr);
+    if (!named || !*named) {
+      std::fputs(
+          "vantrope-trainer: no X display to show the window on: DISPLAY is not set (or is "
+          "empty). Start the trainer from a desktop session, or set DISPLAY to the display to "
+          "use (e.g. DISPLAY=:0).\n",
+          stderr);
+    } else {
+      std::fprintf(stderr,
+                   "vantrope-trainer: cannot open the X display \"%s\" that DISPLAY names: no X "
+                   "server runs there, or it does not let this user in. Check that the desktop "
+                   "session is running and that DISPLAY names it.\n",
+                   named);
+    }
     std::fflush(stderr);
     std::exit(-1);
   }

@@ -31,11 +31,32 @@ HOTKEYS=$(grep -v '^#' tests/e2e/hotkeys.txt)
 CAPTION="Vantrope修改器V1.0  By：Ketterly"
 T=$(mktemp -d "${TMPDIR:-/tmp}/vt-release-check.XXXXXX")
 SHM=
+ROOT=
+# What is mounted in the clean root, deepest first.
+root_mounts() {
+  awk -v root="$ROOT" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo |
+    sort -r
+}
 cleanup() {
   [ -z "${TRAINER_PID:-}" ] || kill "$TRAINER_PID" 2>/dev/null
   [ -z "$SHM" ] || rm -rf "$SHM"
   [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null
   [ -z "${VT_XVFB_PID:-}" ] || kill "$VT_XVFB_PID" 2>/dev/null
+  if [ -n "$ROOT" ]; then
+    # The trainer may take a moment to let go of the display's socket.
+    [ -z "${TRAINER_PID:-}" ] || check_wait 5 gone
+    local mount
+    for mount in $(root_mounts); do
+      ${sudo:-} umount "$mount" 2>/dev/null || ${sudo:-} umount -l "$mount"
+    done
+    # Removing the root while something is still mounted in it would reach through to the
+    # display's socket or /proc: then it stays.
+    if [ -n "$(root_mounts)" ]; then
+      echo "FAIL: still mounted in $ROOT, left in place: $(root_mounts | tr '\n' ' ')"
+      return
+    fi
+    ${sudo:-} rm -rf "$ROOT"
+  fi
   rm -rf "$T"
 }
 trap cleanup EXIT
@@ -150,15 +171,27 @@ drwxr-xr-x ./usr/share/doc/vantrope-trainer/
 -rw-r--r-- ./usr/share/doc/vantrope-trainer/copyright
 drwxr-xr-x ./usr/share/icons/
 drwxr-xr-x ./usr/share/icons/hicolor/
+drwxr-xr-x ./usr/share/icons/hicolor/128x128/
+drwxr-xr-x ./usr/share/icons/hicolor/128x128/apps/
+-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/vantrope-trainer.png
+drwxr-xr-x ./usr/share/icons/hicolor/256x256/
+drwxr-xr-x ./usr/share/icons/hicolor/256x256/apps/
+-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/vantrope-trainer.png
 drwxr-xr-x ./usr/share/icons/hicolor/32x32/
 drwxr-xr-x ./usr/share/icons/hicolor/32x32/apps/
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/vantrope-trainer.png
+drwxr-xr-x ./usr/share/icons/hicolor/48x48/
+drwxr-xr-x ./usr/share/icons/hicolor/48x48/apps/
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/vantrope-trainer.png
+drwxr-xr-x ./usr/share/icons/hicolor/64x64/
+drwxr-xr-x ./usr/share/icons/hicolor/64x64/apps/
+-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/vantrope-trainer.png
 drwxr-xr-x ./usr/share/man/
 drwxr-xr-x ./usr/share/man/man1/
 -rw-r--r-- ./usr/share/man/man1/vantrope-trainer.1.gz"
 listing=$(dpkg-deb -c "$deb" | awk '$2 == "root/root" { print $1, $6 }')
 if [ "$listing" = "$want_listing" ]; then
-  ok "the package holds the program, desktop entry, icon, man page, copyright and changelog, root-owned"
+  ok "the package holds the program, desktop entry, icons, man page, copyright and changelog, root-owned"
 else
   fail "the package's files:"
   diff <(echo "$want_listing") <(dpkg-deb -c "$deb")
@@ -190,6 +223,16 @@ icon_from_ico() {
     [ "$(compare -metric AE app/res/trainer.ico "$1" null: 2>&1)" = 0 ]
 }
 expect "the icon is a 32x32 PNG with the same pixels as app/res/trainer.ico" icon_from_ico "$png"
+# The larger sizes for scaled desktops: the files scripts/make_icon.py draws, each in its size's
+# folder.
+icon_size() {
+  local size=$1 png=$T/deb/usr/share/icons/hicolor/$1x$1/apps/vantrope-trainer.png
+  [ "$(identify -format '%m %wx%h' "$png")" = "PNG ${size}x$size" ] &&
+    cmp -s "$png" "app/res/trainer-$size.png"
+}
+for size in 48 64 128 256; do
+  expect "the ${size}x$size icon is app/res/trainer-$size.png" icon_size "$size"
+done
 man_text=$(MANWIDTH=100 man -l "$T/deb/usr/share/man/man1/vantrope-trainer.1.gz" 2>&1)
 # The options as the program's own --help names them, e.g. "-h, --help".
 help_options=$(env -u DISPLAY "$bin" --help | sed -n 's/^  \(-[^ ]*\( -[^ ]*\)\?\) .*/\1/p')
@@ -263,6 +306,219 @@ EOF
 else
   fail "dpkg -i: $(cat "$T/dpkg.log")"
 fi
+
+# --- On a fresh Debian 12 as a new user has it: a minimal root (mmdebstrap's apt variant, nothing
+# else in it), the package installed there with apt, which fetches its dependencies from the
+# archive, and the program run from there on the display. The build machine's own packages (its
+# fonts above all) cannot stand in for what the package fails to bring.
+as_root() { $sudo "$@"; }
+# The characters of the form's texts, as hexadecimal code points: decoded from the code page 936
+# bytes app/form_texts.h holds, as the program decodes them (a face's name is not drawn).
+FORM_CHARS=$(python3 - <<'PY'
+import ast, re
+source = open("app/form_texts.h", encoding="utf-8").read()
+literal = r'"(?:[^"\\]|\\.)*"'
+chars = set()
+for name, body in re.findall(r"std::string_view (k\w+) =((?:\s*%s)+);" % literal, source):
+    if not name.endswith("Face"):
+        data = b"".join(ast.literal_eval("b" + part) for part in re.findall(literal, body))
+        chars |= set(data.decode("cp936"))
+print(" ".join("%x" % ord(c) for c in sorted(chars - set("\r\n"))))
+PY
+)
+chinese_texts() { grep -qE '(^| )[4-9][0-9a-f]{3}( |$)' <<<"$FORM_CHARS"; }
+expect "app/form_texts.h gives the texts' characters, Chinese ones among them" chinese_texts
+# covers FONT_FILE: every face of the file has a glyph for each character of the form's texts.
+covers() {
+  python3 - "$1" "$FORM_CHARS" <<'PY'
+import subprocess, sys
+font, chars = sys.argv[1], [int(c, 16) for c in sys.argv[2].split()]
+faces = subprocess.run(["fc-query", "-f", "%{index}\t%{family[0]}\t%{charset}\n", font],
+                       capture_output=True, text=True).stdout.splitlines()
+for face in faces:
+    index, family, charset = face.split("\t")
+    ranges = [(int(r.split("-")[0], 16), int(r.split("-")[-1], 16)) for r in charset.split()]
+    missing = "".join(chr(c) for c in chars if not any(a <= c <= b for a, b in ranges))
+    if missing:
+        print(f"{font}, face {index} ({family}), has no glyph for: {missing}")
+        sys.exit(1)
+sys.exit(0 if faces else 1)
+PY
+}
+# The font files the program has open (FreeType maps each file it reads), in FONTS.
+open_fonts() {
+  FONTS=$(as_root cat "/proc/$PROGRAM_PID/maps" 2>/dev/null |
+    awk '$6 ~ /\.([Tt][Tt][FfCc]|[Oo][Tt][FfCc]|pcf(\.gz)?|pfb)$/ { print $6 }' | sort -u)
+  [ -n "$FONTS" ]
+}
+fonts_cover() {
+  local f
+  [ -n "$FONTS" ] || return 1
+  for f in $FONTS; do covers "$f" || return 1; done
+}
+# show_window NAME COMMAND...: starts the program and waits for its window. TRAINER_PID is what
+# was started, PROGRAM_PID the program (sudo's child, where sudo starts it), WINDOW its window.
+show_window() {
+  local name=$1
+  shift
+  "$@" </dev/null >"$T/window.out" 2>&1 &
+  TRAINER_PID=$!
+  WINDOW=
+  shown() {
+    PROGRAM_PID=$(head -c 32 "/proc/$TRAINER_PID/task/$TRAINER_PID/children" 2>/dev/null)
+    PROGRAM_PID=${PROGRAM_PID%% *}
+    PROGRAM_PID=${PROGRAM_PID:-$TRAINER_PID}
+    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -1)
+    [ -n "$WINDOW" ]
+  }
+  if check_wait 30 shown; then
+    ok "$name shows its window on $DISPLAY"
+  else
+    fail "$name shows no window: $(cat "$T/window.out")"
+    return 1
+  fi
+}
+# close_window NAME: SIGTERM, as the session's end sends it, and the program ends with 0.
+close_window() {
+  kill -TERM "$TRAINER_PID"
+  local status=124
+  check_wait 10 gone && { wait "$TRAINER_PID"; status=$?; }
+  expect "SIGTERM closes $1 with exit status 0 (got $status)" test "$status" = 0
+  gone || kill -KILL "$TRAINER_PID" 2>/dev/null
+  TRAINER_PID=
+}
+# The window's pixels, raw, so that two captures compare byte for byte. (Without a window import
+# would wait for a click on the display.)
+capture() { [ -n "$WINDOW" ] && import -window "$WINDOW" -depth 8 "rgb:$1" 2>/dev/null; }
+
+# The build machine's picture of the window, drawn by the program from the package: the clean
+# root's must be the same.
+if show_window "the packaged program on the build machine" "$bin"; then
+  check_wait 10 open_fonts
+  expect "on the build machine it draws the texts with fonts that have their glyphs: ${FONTS:-none}" \
+    fonts_cover
+  settled() {
+    capture "$T/window.next" && cmp -s "$T/window.next" "$T/window.rgb" ||
+      { mv -f "$T/window.next" "$T/window.rgb" 2>/dev/null; false; }
+  }
+  check_wait 10 settled || fail "the build machine's picture of the window does not hold still"
+  close_window "the packaged program on the build machine"
+fi
+
+# The archive this machine's apt uses for Debian 12, read from its sources whatever their format,
+# and apt's proxy where it has one.
+mapfile -t debian_sources < <(apt-get indextargets --no-release-info \
+  --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' 'Identifier: Packages' |
+  awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" && $4 == "deb" { print "deb " $1 " " $2 " main" }' |
+  sort -u)
+mapfile -t apt_proxy < <(apt-config dump | sed -n 's/^Acquire::[a-z]*::Proxy[ :].*/--aptopt=&/p')
+# The root is built once and kept under build/ as a tarball for a week: building it takes the
+# archive and most of a minute, and apt fetches the package's dependencies afresh each run anyway.
+root_cache=$VT_ROOT/build/release-check
+root_key=$(printf '%s\n' "bookworm apt $(dpkg --print-architecture)" "${debian_sources[@]}" |
+  sha256sum | cut -c1-12)
+root_tar=$root_cache/debian12-root-$root_key.tar
+start=$SECONDS
+if [ ${#debian_sources[@]} = 0 ]; then
+  fail "this machine's apt names no Debian 12 archive (bookworm main) to build a clean root from"
+elif [ -n "$(find "$root_tar" -mtime -7 2>/dev/null)" ]; then
+  echo "the clean Debian 12 root comes from $root_tar"
+else
+  mkdir -p "$root_cache"
+  as_root rm -f "$root_cache"/debian12-root-*.tar "$root_tar.part"
+  echo "building a clean Debian 12 root from: $(printf '%s; ' "${debian_sources[@]}")"
+  if as_root mmdebstrap --variant=apt --format=tar "${apt_proxy[@]}" bookworm "$root_tar.part" \
+    "${debian_sources[@]}" >"$T/mmdebstrap.log" 2>&1 && as_root mv "$root_tar.part" "$root_tar"; then
+    echo "clean Debian 12 root built in $((SECONDS - start)) s"
+  else
+    as_root rm -f "$root_tar.part"
+    tail -n 20 "$T/mmdebstrap.log"
+    fail "mmdebstrap could not build a Debian 12 root (is mmdebstrap there, the archive in reach?)"
+  fi
+fi
+if [ -f "$root_tar" ]; then
+  ROOT=$T/root
+  as_root mkdir "$ROOT"
+  as_root tar -xf "$root_tar" -C "$ROOT"
+  as_root cp -L /etc/resolv.conf "$ROOT/etc/resolv.conf"
+  as_root mount -t proc proc "$ROOT/proc"
+  # The test's display through its socket (a server on TCP or on an abstract socket is reached
+  # without it), and its cookie where it has one.
+  root_env=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "DISPLAY=$DISPLAY")
+  socket=/tmp/.X11-unix/X${DISPLAY#*:}
+  socket=${socket%.*}
+  if [ -S "$socket" ]; then
+    as_root mkdir -p "$ROOT/tmp/.X11-unix"
+    as_root touch "$ROOT$socket"
+    as_root mount --bind "$socket" "$ROOT$socket"
+  fi
+  cookie=${XAUTHORITY:-$HOME/.Xauthority}
+  if [ -r "$cookie" ]; then
+    as_root cp "$cookie" "$ROOT/tmp/xauthority"
+    root_env+=(XAUTHORITY=/tmp/xauthority)
+  fi
+  in_root=($sudo chroot "$ROOT" env -i "${root_env[@]}")
+  as_root cp "$deb" "$ROOT/tmp/"
+  if "${in_root[@]}" apt-get update -q >"$T/apt.log" 2>&1 &&
+    "${in_root[@]}" DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+      "/tmp/$(basename "$deb")" >>"$T/apt.log" 2>&1; then
+    ok "apt installs the package into a clean Debian 12 root, with what it depends on"
+    echo "apt installed: $(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$T/apt.log" | tr '\n' ' ')"
+    expect "there, --version says vantrope-trainer $VERSION" \
+      test "$("${in_root[@]}" vantrope-trainer --version 2>&1 | head -1)" = "vantrope-trainer $VERSION"
+    in_root_file() { as_root test -s "$ROOT$1"; }
+    expect "there, the man page is installed" in_root_file "$man_page"
+    entry=$ROOT/usr/share/applications/vantrope-trainer.desktop
+    exec_line=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
+    expect "there, the menu entry starts the installed program" \
+      test "$("${in_root[@]}" sh -c "command -v ${exec_line%% *}")" = /usr/bin/vantrope-trainer
+    icon=$(sed -n 's/^Icon=//p' "$entry" 2>/dev/null)
+    menu_icons() {
+      local size
+      [ -n "$icon" ] || return 1
+      for size in 32 48 64 128 256; do
+        in_root_file "/usr/share/icons/hicolor/${size}x$size/apps/$icon.png" ||
+          { echo "no ${size}x$size $icon.png"; return 1; }
+      done
+    }
+    expect "there, the menu entry's icon is in the hicolor theme at every size" menu_icons
+    if show_window "the program in the clean root" "${in_root[@]}" vantrope-trainer; then
+      # The font it draws with, found as the program finds it, has every glyph, and comes with
+      # the package: from the first of its font dependency's alternatives, the one apt installs
+      # where there is none of them yet.
+      check_wait 10 open_fonts
+      expect "there, it draws the texts with fonts that have their glyphs: ${FONTS:-none}" \
+        fonts_cover
+      font_package=$(field Depends | tr ',' '\n' | grep 'fonts-' | head -1 | sed 's/^ *//;s/[ (|].*//')
+      from_font_package() {
+        local f owner
+        [ -n "$FONTS" ] && [ -n "$font_package" ] || return 1
+        for f in $FONTS; do
+          owner=$("${in_root[@]}" dpkg -S "${f#"$ROOT"}" 2>/dev/null | cut -d: -f1)
+          [ "$owner" = "$font_package" ] || { echo "${f#"$ROOT"} is from '$owner'"; return 1; }
+        done
+      }
+      expect "that font is from $font_package, the package's font dependency" from_font_package
+      same_window() { capture "$T/window-root.rgb" && cmp -s "$T/window-root.rgb" "$T/window.rgb"; }
+      if [ -s "$T/window.rgb" ] && check_wait 10 same_window; then
+        ok "there, its window looks as on the build machine, pixel for pixel"
+      else
+        mkdir -p "$root_cache"
+        cp "$T/window.rgb" "$root_cache/window-build-machine.rgb" 2>/dev/null
+        cp "$T/window-root.rgb" "$root_cache/window-clean-root.rgb" 2>/dev/null
+        fail "there, its window differs from the build machine's in" \
+          "$(cmp -l "$T/window-root.rgb" "$T/window.rgb" 2>&1 | wc -l) bytes (raw RGB of" \
+          "$(xwininfo -id "$WINDOW" | awk '/Width:|Height:/ { printf "%s ", $2 }')pixels:" \
+          "$root_cache/window-*.rgb)"
+      fi
+      close_window "the program in the clean root"
+    fi
+  else
+    tail -n 20 "$T/apt.log"
+    fail "apt cannot install the package into the clean Debian 12 root (is the archive in reach?)"
+  fi
+fi
+echo "the clean root's checks took $((SECONDS - start)) s"
 
 # --- The Windows program from the zip, under Wine: --version shows a box with the caption as
 # its title, and dismissing it ends the program with 0.

@@ -13,6 +13,9 @@
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -184,21 +187,139 @@ TEST_F(Runtime, CaptionIsTheFormsTextInUtf8ForBothNameProperties) {
   XFree(name.value);
 }
 
-TEST_F(Runtime, IconIsTheImageOfTheProgramsIconFile) {
-  Load();
-  std::ifstream file(VT_ICON_FILE, std::ios::binary);
-  const std::vector<unsigned char> ico{std::istreambuf_iterator<char>(file), {}};
-  ASSERT_EQ(ico.size(), 4286u);
+// One image of a _NET_WM_ICON property: its size and its ARGB pixels, rows from the top.
+struct IconImage {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+// The property's images in the order it holds them; a size that runs past the end fails the test.
+std::vector<IconImage> SplitIcon(const std::vector<std::uint32_t>& data) {
+  std::vector<IconImage> images;
+  std::size_t at = 0;
+  while (at + 2 <= data.size()) {
+    IconImage image{data[at], data[at + 1], {}};
+    const std::size_t pixels = std::size_t{image.width} * image.height;
+    if (pixels == 0 || at + 2 + pixels > data.size()) {
+      ADD_FAILURE() << "an image of " << image.width << " x " << image.height << " at " << at
+                    << " does not fit the property's " << data.size() << " values";
+      break;
+    }
+    image.argb.assign(data.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + 2 + pixels));
+    images.push_back(std::move(image));
+    at += 2 + pixels;
+  }
+  return images;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The larger sizes scripts/make_icon.py writes beside the icon file.
+std::string IconImageFile(int size) {
+  const std::string ico = VT_ICON_FILE;
+  return ico.substr(0, ico.rfind('/') + 1) + "trainer-" + std::to_string(size) + ".png";
+}
+
+// The 32 x 32 image of the icon file, as _NET_WM_ICON holds it.
+std::vector<std::uint32_t> IconFileImage() {
+  const std::vector<unsigned char> ico = FileBytes(VT_ICON_FILE);
+  if (ico.size() != 4286u) {
+    ADD_FAILURE() << VT_ICON_FILE << " has " << ico.size() << " bytes";
+    return {};
+  }
   // One 32 x 32 BGRA image after the 6-byte header, one 16-byte entry and a 40-byte bitmap
   // header, stored bottom row first.
-  std::vector<std::uint32_t> expected{32, 32};
+  std::vector<std::uint32_t> image;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
       const unsigned char* p = &ico[62 + ((31 - y) * 32 + x) * 4];
-      expected.push_back(static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+      image.push_back(static_cast<std::uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
     }
   }
-  EXPECT_EQ(client_.CardinalProperty(window_, "_NET_WM_ICON", "CARDINAL"), expected);
+  return image;
+}
+
+// An image shrunk to 32 x 32, each pixel the area-weighted mean of the ones it covers, in
+// premultiplied alpha (0-255 a channel, alpha last), as a desktop scales an icon down.
+std::vector<std::array<double, 4>> ShrinkTo32(const IconImage& image) {
+  const double step = image.width / 32.0;
+  std::vector<std::array<double, 4>> out;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      std::array<double, 4> sum{};
+      double area = 0;
+      for (auto sy = static_cast<std::uint32_t>(y * step); sy < image.height && sy < (y + 1) * step;
+           ++sy) {
+        const double wy = std::min<double>(sy + 1, (y + 1) * step) - std::max<double>(sy, y * step);
+        for (auto sx = static_cast<std::uint32_t>(x * step);
+             sx < image.width && sx < (x + 1) * step; ++sx) {
+          const double w =
+              wy * (std::min<double>(sx + 1, (x + 1) * step) - std::max<double>(sx, x * step));
+          const std::uint32_t argb = image.argb[sy * image.width + sx];
+          const double alpha = (argb >> 24) / 255.0;
+          for (int c = 0; c < 3; ++c) sum[c] += w * alpha * ((argb >> (16 - 8 * c)) & 0xff);
+          sum[3] += w * (argb >> 24);
+          area += w;
+        }
+      }
+      for (double& v : sum) v /= area;
+      out.push_back(sum);
+    }
+  }
+  return out;
+}
+
+TEST_F(Runtime, IconIsTheImageOfTheProgramsIconFile) {
+  Load();
+  const std::vector<IconImage> images =
+      SplitIcon(client_.CardinalProperty(window_, "_NET_WM_ICON", "CARDINAL"));
+  // Every size, smallest first: the icon file's, and the larger ones drawn beside it for scaled
+  // desktops, so a title bar, a dock or a task switcher need not blow up a small one.
+  std::vector<std::uint32_t> sizes;
+  for (const IconImage& image : images) {
+    EXPECT_EQ(image.width, image.height);
+    sizes.push_back(image.width);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{32, 48, 64, 128, 256}));
+  ASSERT_FALSE(images.empty());
+  EXPECT_EQ(images[0].argb, IconFileImage());
+  // Each larger one holds the pixels of its file.
+  for (const IconImage& image : images) {
+    if (image.width == 32) continue;
+    const std::vector<unsigned long> file =
+        platform::x11::DecodePng(FileBytes(IconImageFile(static_cast<int>(image.width))));
+    ASSERT_EQ(file.size(), 2 + image.argb.size()) << image.width;
+    EXPECT_TRUE(std::equal(image.argb.begin(), image.argb.end(), file.begin() + 2,
+                           [](std::uint32_t a, unsigned long b) { return a == b; }))
+        << image.width << " x " << image.width;
+  }
+}
+
+TEST_F(Runtime, EveryIconSizeIsTheIconFilesDrawing) {
+  Load();
+  const std::vector<IconImage> images =
+      SplitIcon(client_.CardinalProperty(window_, "_NET_WM_ICON", "CARDINAL"));
+  ASSERT_GE(images.size(), 2u);
+  const std::vector<std::uint32_t> small = IconFileImage();
+  ASSERT_EQ(small.size(), 32u * 32);
+  const IconImage reference{32, 32, small};
+  const std::vector<std::array<double, 4>> want = ShrinkTo32(reference);
+  for (const IconImage& image : images) {
+    if (image.width <= 32) continue;
+    // Shrunk to 32 x 32, a larger size differs from the icon file's image by a little at the
+    // edges only (finer anti-aliasing): upside down, mirrored or with red and blue swapped, by
+    // 13 or more a channel on average.
+    const std::vector<std::array<double, 4>> got = ShrinkTo32(image);
+    double difference = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      for (int c = 0; c < 4; ++c) difference += std::abs(got[i][c] - want[i][c]);
+    }
+    EXPECT_LT(difference / (32 * 32 * 4), 4.0) << image.width << " x " << image.width;
+  }
 }
 
 TEST(IconFile, WhatIsNotA32BitIconImageGivesNoIcon) {
@@ -220,6 +341,26 @@ TEST(IconFile, WhatIsNotA32BitIconImageGivesNoIcon) {
     std::vector<unsigned char> bytes(ico.begin(), ico.begin() + d.keep);
     if (d.at < bytes.size()) bytes[d.at] = d.value;
     EXPECT_TRUE(platform::x11::DecodeIcon(bytes).empty()) << d.name;
+  }
+}
+
+TEST(IconFile, ADamagedPngGivesNoImage) {
+  const std::vector<unsigned char> png = FileBytes(IconImageFile(48));
+  ASSERT_EQ(platform::x11::DecodePng(png).size(), 2u + 48 * 48);
+  struct Damage {
+    const char* name;
+    std::size_t at, keep;  // byte to flip (or none past the end), bytes kept
+  };
+  const Damage cases[] = {
+      {"empty", 0, 0},
+      {"not a PNG file", 1, png.size()},                      // its signature
+      {"cut off in the pixels", ~0u, png.size() / 2},         // the one pixel chunk
+      {"a damaged pixel chunk", png.size() / 2, png.size()},  // its checksum no longer holds
+  };
+  for (const Damage& d : cases) {
+    std::vector<unsigned char> bytes(png.begin(), png.begin() + d.keep);
+    if (d.at < bytes.size()) bytes[d.at] ^= 0xff;
+    EXPECT_TRUE(platform::x11::DecodePng(bytes).empty()) << d.name;
   }
 }
 

@@ -131,7 +131,8 @@ std::vector<std::uint32_t> Client::CardinalProperty(Window window, const char* n
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::vector<std::uint32_t> values;
-  if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1 << 16, False,
+  // Up to 4 Mi items: a window icon with a 256 x 256 size holds more than 64 Ki.
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1 << 22, False,
                          XInternAtom(display_, type, False), &actual, &format, &count, &after,
                          &data) == Success &&
       data) {
