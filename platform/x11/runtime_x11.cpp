@@ -382,7 +382,9 @@ void SetCaption(Window window, const std::string& caption) {
     XSetWMIconName(d, window, &text);
     XFree(text.value);
   } else {
-    XChangeProperty(d, window, XA_WM_NAME, rt.atoms[kUtf8String], 8, PropModeReplace, bytes, size);
+    for (const Atom property : {XA_WM_NAME, XA_WM_ICON_NAME}) {
+      XChangeProperty(d, window, property, rt.atoms[kUtf8String], 8, PropModeReplace, bytes, size);
+    }
   }
 }
 

@@ -1,17 +1,19 @@
 // The end-to-end tests' own X client.
 //   helper idle            stays connected until killed, so the server never resets between
 //                          the programs a test starts
-//   helper target FILE     a window named "VT X11 Target" that appends what each key press types
-//                          to FILE; prints its window id once it is on the screen
+//   helper target FILE     a window named "VT X11 Target" (class "vt-target", "VT-Target") that
+//                          appends what each key press types to FILE; prints its window id once
+//                          it is on the screen
 //   helper hold KEY MS     holds KEY (a keysym name) down for MS milliseconds, auto-repeating
 //   helper close WINDOW    asks WINDOW to close, as a window manager's close button does
 //   helper game KEYS POLLED
-//                          a window named "VT X11 Game" that reads the keyboard both ways games
-//                          do: it appends what each key press types to KEYS, and once every 16 ms
-//                          frame asks for the keyboard's state and appends to POLLED the
-//                          letter of each key that was up at the last frame and is down now;
-//                          prints its window id once it is on the screen, and "late MS" for each
-//                          frame that looked MS milliseconds after the one before, over 17
+//                          a window named "VT X11 Game" (class "vt-game", "VT-Game") that reads
+//                          the keyboard both ways games do: it appends what each key press types
+//                          to KEYS, and once every 16 ms frame asks for the keyboard's state and
+//                          appends to POLLED the letter of each key that was up at the last frame
+//                          and is down now; prints its window id once it is on the screen, and
+//                          "late MS" for each frame that looked MS milliseconds after the one
+//                          before, over 17
 //   helper keysdown        prints the keysym name of every key down now, one a line
 //   helper windows FILE    appends "created ID" to FILE for each top-level window any client
 //                          creates, and "mark TEXT" each time the root's VT_MARK property is set
@@ -60,10 +62,14 @@ void Append(const char* path, const char* text, std::size_t size) {
   }
 }
 
-Window ShowWindow(Display* display, const char* name) {
+// Each kind of window has a class of its own, as two programs would: the trainer can tell the
+// game from the target by it.
+Window ShowWindow(Display* display, const char* name, const char* resName, const char* resClass) {
   const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0,
                                             0, WhitePixel(display, DefaultScreen(display)));
   XStoreName(display, window, name);
+  XClassHint hint{const_cast<char*>(resName), const_cast<char*>(resClass)};
+  XSetClassHint(display, window, &hint);
   XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
   XMapWindow(display, window);
   return window;
@@ -95,7 +101,7 @@ int Idle(Display* display) {
 }
 
 int Target(Display* display, const char* path) {
-  const Window window = ShowWindow(display, "VT X11 Target");
+  const Window window = ShowWindow(display, "VT X11 Target", "vt-target", "VT-Target");
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
@@ -136,7 +142,7 @@ void AppendNewlyDown(Display* display, Keymap& last, const char* path) {
 int Game(Display* display, const char* keysPath, const char* polledPath) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kFrame = std::chrono::milliseconds(16);
-  const Window window = ShowWindow(display, "VT X11 Game");
+  const Window window = ShowWindow(display, "VT X11 Game", "vt-game", "VT-Game");
   Keymap last{};
   XQueryKeymap(display, last.data());
   auto lastLook = Clock::now();
