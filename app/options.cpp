@@ -2,7 +2,7 @@
 
 #include "app/line_writer.h"
 #include "app/utf8.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace app {
 

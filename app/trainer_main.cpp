@@ -6,7 +6,8 @@
 #include "app/settings.h"
 #include "app/trainer_window.h"
 #include "platform/entry.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
+#include "platform/exit_routine.h"
 #include "trainer/game_focus.h"
 #include "trainer/state.h"
 

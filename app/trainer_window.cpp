@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/form_texts.h"
-#include "trainer/hotkeys.h"
+#include "trainer/window_events.h"
 
 namespace app {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/trainer_window.h"
+#include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "platform/runtime.h"
 #include "trainer/state.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                    {"sys_send_input_batch_44",
                     [&] { SendInput(static_cast<UINT>(2 * longest), batch, sizeof(INPUT)); },
                     drainLongest},
-                   {"part_scan_character", [] { (void)platform::ScanCharacter('P'); }},
+                   {"part_key_for", [] { (void)platform::KeyFor('P'); }},
                    {"part_press_key_2_events", [] { platform::PressKey('P'); },
                     [] { return DrainKeys(1); }},
                    {"sys_server_request", [&] { WaitForSingleObject(event, 0); }},

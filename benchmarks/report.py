@@ -313,7 +313,7 @@ inject_names = [
     ("hotkey_to_handler_return", "SendMessageW(trainer window, WM_HOTKEY, 33003, 0): hook, "
                                  "feedback message, DispatchHotkey, TypeCode(\"QUILTBOX\")"),
     ("part_press_key_2_events", "TypeCode's part: platform::PressKey, one key (2 events)"),
-    ("part_scan_character", "TypeCode's part: platform::ScanCharacter"),
+    ("part_key_for", "TypeCode's part: platform::KeyFor (the layout's key and scan code)"),
     ("sys_server_request", "system: one plain wineserver request (WaitForSingleObject, set event)"),
     ("sys_keybd_event_44", "system: the same 44 events as bare keybd_event calls"),
     ("sys_send_input_batch_44", "system: the same 44 events as one SendInput call"),
@@ -825,7 +825,7 @@ if pace_runs:
                 f"start, {paired} of {paired + unpaired} follow an interval as much longer than "
                 f"the pace: the key between them was taken in late, and the next one on time. "
                 f"The trainer counts the pace from its clock reading just before it sends a key "
-                f"(`trainer/type_code.cpp`), but the window system takes the key in, and stamps "
+                f"(`trainer/typist.cpp`), but the window system takes the key in, and stamps "
                 f"it, later: under Wine when the wineserver handles the `keybd_event` request, on "
                 f"X11 when the server reads the XTest request that `XFlush` wrote. On a busy "
                 f"machine (see the load average above) that can be milliseconds later. Counting "

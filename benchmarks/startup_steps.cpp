@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "app/trainer_window.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 // What every backend provides: the one list of functions the portable code calls down into, like
 // a table of platform functions, resolved when the program is linked. A backend is a folder under
-// platform/ (win32/, x11/, fake/) that defines each of these exactly once, in its own words; the
-// service headers (runtime.h, hotkeys.h, keyboard.h, timing.h) add the portable parts
-// around them. The process entry (main, WinMain) is the backend's too: it calls ProgramMain
-// (platform/entry.h).
+// platform/ (win32/, x11/, fake/) that defines each of these exactly once, in its own words;
+// keyboard.h and exit_routine.h add the portable parts around them. The process entry (main,
+// WinMain) is the backend's too: it calls ProgramMain (platform/entry.h).
 
 #include <array>
 #include <cstddef>
@@ -33,22 +32,9 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
-struct KeyEvent {
-  std::uint8_t code;
-  std::uint8_t scanCode;
-  bool keyUp;
-  friend constexpr bool operator==(KeyEvent, KeyEvent) = default;
-};
-
 // A hotkey's key, named alike in every backend: the digits and the capital letters by their
 // characters, the space bar 0x20, and F1-F24 0x70-0x87.
 using HotkeyKey = std::uint32_t;
-
-// Modifiers a hotkey asks for, combined; any other bit is ignored.
-inline constexpr std::uint32_t kHotkeyAlt = 0x1;
-inline constexpr std::uint32_t kHotkeyControl = 0x2;
-inline constexpr std::uint32_t kHotkeyShift = 0x4;
-inline constexpr std::uint32_t kHotkeyLogo = 0x8;
 
 using WakeCallback = void (*)(void* context);
 
@@ -90,12 +76,14 @@ bool ShowRunningInstance();
 
 // ---- Hotkeys: global keys whose presses arrive as a unit's feedback event ----
 
-// Registers `key` with `modifiers` on `window`; each press raises the feedback event of the unit
-// `receiver` with the identifier first and 0 second. Returns the identifier, or 0 when the system
-// refuses the key (another program holds it, or this one already does). An identifier is used
-// up by every call, refused or not. The latest call's receiver gets every hotkey's presses.
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            HotkeyKey key);
+// The first identifier RegisterHotkey gives; each call takes the next.
+inline constexpr std::int32_t kFirstHotkeyId = 33001;
+
+// Registers `key`, pressed without modifiers, on `window`; each press raises the feedback event of
+// the unit `receiver` with the identifier first and 0 second. Returns the identifier, or 0 when the
+// system refuses the key (another program holds it, or this one already does). An identifier is
+// used up by every call, refused or not. The latest call's receiver gets every hotkey's presses.
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key);
 
 // Hands a hotkey's key back to the system (false) or takes it again (true), keeping its
 // identifier: while handed back, its presses go wherever they would without this program, held
@@ -166,17 +154,10 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 // layout has none, and then nothing is sent for it in any backend.
 std::optional<Key> KeyFor(char ch);
 
-// The layout's key for a character: the backend's key code in the low byte, 1 in the high byte
-// when Shift is needed; -1 when the layout has no key for it.
-std::int16_t ScanCharacter(char ch);
-
 // The two halves of a key press, for typing that holds a key down for a while: the key must
 // not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.
 void KeyDown(Key key);
 void KeyUp(Key key);
-
-// One key event into the system's input, as it is.
-void InjectKey(KeyEvent event);
 
 // ---- Time: a clock that only goes forward, and one wake-up call at a time from the loop ----
 

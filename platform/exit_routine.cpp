@@ -1,7 +1,5 @@
 #include "platform/exit_routine.h"
 
-#include "platform/runtime.h"
-
 namespace platform {
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/form.h"
 #include "trainer/code_table.h"
 #include "trainer/game_focus.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace trainer {
 

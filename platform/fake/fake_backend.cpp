@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/hotkeys.h"
+#include "platform/backend.h"
 
 namespace platform {
 
@@ -71,11 +71,10 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
   fake::state().notices.push_back({kind, std::string(title), std::string(text)});
 }
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
   auto& s = fake::state();
   if (s.nextHotkeyId == 0) s.nextHotkeyId = kFirstHotkeyId;
-  s.hotkeyCalls.push_back({window, receiver, modifiers, key});
+  s.hotkeyCalls.push_back({window, receiver, key});
   const std::int32_t id = s.nextHotkeyId++;
   if (s.refusedKeys.count(key)) return 0;
   s.heldHotkeys[id] = key;
@@ -139,19 +138,12 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   return file;
 }
 
-// A US layout's letters and digits; anything else has no key.
-std::int16_t ScanCharacter(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return static_cast<std::int16_t>(0x100 | ch);  // Shift + letter
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::int16_t>(ch - 'a' + 'A');
-  if (ch >= '0' && ch <= '9') return ch;
-  return -1;
-}
-
-// The key's code is the capital letter or digit, as a Windows virtual key would be.
+// A US layout's letters and digits, each letter's key by its capital, as a Windows virtual key
+// would be; anything else has no key.
 std::optional<Key> KeyFor(char ch) {
-  const std::int16_t scanned = ScanCharacter(ch);
-  if (scanned < 0) return std::nullopt;
-  const auto code = static_cast<std::uint8_t>(scanned & 0xFF);
+  const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+  if (!letter && !(ch >= '0' && ch <= '9')) return std::nullopt;
+  const auto code = static_cast<std::uint8_t>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
   // The letters' set-1 scan codes, as a US layout gives them; 0 for anything else.
   constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   constexpr std::uint8_t kRowStart[] = {0x10, 0x1E, 0x2C};
@@ -163,7 +155,9 @@ std::optional<Key> KeyFor(char ch) {
   return Key{code, scanCode};
 }
 
-void InjectKey(KeyEvent event) {
+namespace {
+
+void RecordKeyEvent(KeyEvent event) {
   auto& s = fake::state();
   if (!s.injectionDelays.empty()) {
     s.nowMicros += s.injectionDelays[s.keyEvents.size() % s.injectionDelays.size()];
@@ -172,8 +166,10 @@ void InjectKey(KeyEvent event) {
   fake::state().keyEventTimes.push_back(fake::state().nowMicros);
 }
 
-void KeyDown(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, false}); }
-void KeyUp(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, true}); }
+}  // namespace
+
+void KeyDown(Key key) { RecordKeyEvent(KeyEvent{key.code, key.scanCode, false}); }
+void KeyUp(Key key) { RecordKeyEvent(KeyEvent{key.code, key.scanCode, true}); }
 
 std::int64_t MonotonicMicros() { return fake::state().nowMicros; }
 

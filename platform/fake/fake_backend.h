@@ -11,11 +11,22 @@
 
 #include "platform/backend.h"
 
+namespace platform {
+
+// A key event the fake was asked to put into the system's input.
+struct KeyEvent {
+  std::uint8_t code;
+  std::uint8_t scanCode;
+  bool keyUp;
+  friend constexpr bool operator==(KeyEvent, KeyEvent) = default;
+};
+
+}  // namespace platform
+
 namespace platform::fake {
 
 struct HotkeyCall {
   NativeHandle window, receiver;
-  std::uint32_t modifiers;
   HotkeyKey key;
 };
 

@@ -1,20 +1,15 @@
-#include "platform/hotkeys.h"
+#include "platform/backend.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
 
 namespace {
 
-// The portable modifiers are Windows' own.
-static_assert(kHotkeyAlt == MOD_ALT && kHotkeyControl == MOD_CONTROL && kHotkeyShift == MOD_SHIFT &&
-              kHotkeyLogo == MOD_WIN);
-
 // A hotkey the system gave this program, kept so that its key can be handed back and taken
 // again under the same identifier.
 struct Hotkey {
   std::int32_t id = 0;
   HWND window = nullptr;
-  UINT modifiers = 0;
   UINT key = 0;
   bool held = false;
 };
@@ -47,8 +42,7 @@ LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
   const HWND hwnd = win32::ToHwnd(window);
   service.receiver = win32::ToHwnd(receiver);
   if (!service.previous) {
@@ -57,9 +51,9 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uin
   }
   const std::int32_t id = service.nextId++;
   // The portable names of keys are Windows' virtual keys.
-  if (!RegisterHotKey(hwnd, id, modifiers, key)) return 0;
+  if (!RegisterHotKey(hwnd, id, 0, key)) return 0;
   if (service.keyCount < sizeof service.keys / sizeof service.keys[0]) {
-    service.keys[service.keyCount++] = Hotkey{id, hwnd, modifiers, key, true};
+    service.keys[service.keyCount++] = Hotkey{id, hwnd, key, true};
   }
   return id;
 }
@@ -68,7 +62,7 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
   Hotkey* hotkey = Find(id);
   if (!hotkey || hotkey->held == enabled) return hotkey && hotkey->held;
   if (enabled) {
-    hotkey->held = RegisterHotKey(hotkey->window, id, hotkey->modifiers, hotkey->key) != FALSE;
+    hotkey->held = RegisterHotKey(hotkey->window, id, 0, hotkey->key) != FALSE;
   } else {
     // A window that is gone took its hotkeys with it: nothing is held either way.
     UnregisterHotKey(hotkey->window, id);

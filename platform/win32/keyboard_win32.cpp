@@ -3,12 +3,17 @@
 
 namespace platform {
 
-std::int16_t ScanCharacter(char ch) {
-  // The program's own thread's layout, not that of the window that will get the keys.
-  return VkKeyScanExA(ch, GetKeyboardLayout(0));
+namespace {
+
+// The key's code is its virtual key.
+void SendKeyEvent(Key key, bool up) {
+  keybd_event(key.code, key.scanCode, up ? KEYEVENTF_KEYUP : 0, 0);
 }
 
+}  // namespace
+
 std::optional<Key> KeyFor(char ch) {
+  // The program's own thread's layout, not that of the window that will get the keys.
   const HKL layout = GetKeyboardLayout(0);
   const SHORT scanned = VkKeyScanExA(ch, layout);
   // 0xFF in the low byte is the layout saying it has no key: 0xFF names no key either, so
@@ -24,13 +29,8 @@ std::optional<Key> KeyFor(char ch) {
   return Key{virtualKey, scanCode};
 }
 
-// The key's code is its virtual key.
-void InjectKey(KeyEvent event) {
-  keybd_event(event.code, event.scanCode, event.keyUp ? KEYEVENTF_KEYUP : 0, 0);
-}
-
 // Windows repeats only the keyboard's own keys, never injected ones.
-void KeyDown(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, false}); }
-void KeyUp(Key key) { InjectKey(KeyEvent{key.code, key.scanCode, true}); }
+void KeyDown(Key key) { SendKeyEvent(key, false); }
+void KeyUp(Key key) { SendKeyEvent(key, true); }
 
 }  // namespace platform

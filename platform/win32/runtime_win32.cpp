@@ -2,8 +2,7 @@
 
 #include "platform/exit_routine.h"
 #include "platform/geometry.h"
-#include "platform/hotkeys.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 #include "platform/win32/gdi_handles.h"
 #include "platform/win32/win32.h"
 

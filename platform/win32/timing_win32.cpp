@@ -1,4 +1,4 @@
-#include "platform/timing.h"
+#include "platform/backend.h"
 #include "platform/win32/win32.h"
 
 namespace platform {

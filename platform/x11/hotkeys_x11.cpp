@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/hotkeys.h"
+#include "platform/backend.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 
@@ -13,8 +13,7 @@ namespace {
 
 struct Hotkey {
   std::int32_t id;
-  Window window;            // the window the hotkey belongs to; it lapses with it
-  std::uint32_t modifiers;  // the portable ones: the mask is worked out afresh for each keymap
+  Window window;  // the window the hotkey belongs to; it lapses with it
   KeySym keysym;
   KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
   bool enabled = true;  // false while handed back to the system
@@ -27,21 +26,12 @@ struct HotkeyService {
 };
 constinit HotkeyService service;
 
-KeySym KeysymOf(HotkeyKey key) {
+KeySym KeysymOfHotkeyKey(HotkeyKey key) {
   if (key >= '0' && key <= '9') return XK_0 + (key - '0');
   if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
   if (key >= 0x70 && key <= 0x87) return XK_F1 + (key - 0x70);  // F1-F24
   if (key == 0x20) return XK_space;
   return NoSymbol;
-}
-
-unsigned MaskOf(std::uint32_t modifiers, const x11::ModifierMasks& masks) {
-  unsigned mask = 0;
-  if (modifiers & kHotkeyAlt) mask |= masks.alt;
-  if (modifiers & kHotkeyControl) mask |= ControlMask;
-  if (modifiers & kHotkeyShift) mask |= ShiftMask;
-  if (modifiers & kHotkeyLogo) mask |= masks.super;
-  return mask;
 }
 
 // Every combination of the lock modifiers, so a hotkey fires whatever locks are on.
@@ -57,9 +47,9 @@ std::vector<unsigned> LockCombinations(const x11::ModifierMasks& masks) {
   return combos;
 }
 
-void Ungrab(Display* display, KeyCode keycode, unsigned mask, const std::vector<unsigned>& locks) {
+void Ungrab(Display* display, KeyCode keycode, const std::vector<unsigned>& locks) {
   const Window root = DefaultRootWindow(display);
-  for (unsigned lock : locks) XUngrabKey(display, keycode, mask | lock, root);
+  for (unsigned lock : locks) XUngrabKey(display, keycode, lock, root);
 }
 
 // Grabs the key with every lock combination, or with none of them: a combination that another
@@ -69,23 +59,23 @@ void Ungrab(Display* display, KeyCode keycode, unsigned mask, const std::vector<
 // handlers type through the same keyboard the user types on: left running, it would let a hotkey
 // pressed while a code is being typed take the grab in the middle of the code, and the rest of
 // the code would come to this program instead of the focused window.
-KeyCode Grab(Display* display, KeySym keysym, unsigned mask, const std::vector<unsigned>& locks) {
+KeyCode Grab(Display* display, KeySym keysym, const std::vector<unsigned>& locks) {
   const KeyCode keycode = XKeysymToKeycode(display, keysym);
   if (keycode == 0) return 0;
   const Window root = DefaultRootWindow(display);
   x11::ErrorTrap trap(display);
   for (unsigned lock : locks) {
-    XGrabKey(display, keycode, mask | lock, root, False, GrabModeAsync, GrabModeSync);
+    XGrabKey(display, keycode, lock, root, False, GrabModeAsync, GrabModeSync);
   }
   if (!trap.Failed()) return keycode;
-  Ungrab(display, keycode, mask, locks);
+  Ungrab(display, keycode, locks);
   return 0;
 }
 
 void Release(Display* display, const Hotkey& key) {
   if (key.keycode == 0) return;
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  Ungrab(display, key.keycode, MaskOf(key.modifiers, masks), LockCombinations(masks));
+  Ungrab(display, key.keycode, LockCombinations(masks));
 }
 
 void ReportHeldElsewhere(KeySym keysym) {
@@ -95,35 +85,33 @@ void ReportHeldElsewhere(KeySym keysym) {
   std::fflush(stderr);
 }
 
-bool Taken(KeySym keysym, std::uint32_t modifiers) {
+bool Taken(KeySym keysym) {
   for (const Hotkey& key : service.keys) {
-    if (key.keysym == keysym && key.modifiers == modifiers) return true;
+    if (key.keysym == keysym) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, std::uint32_t modifiers,
-                            HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
   service.receiver = static_cast<Window>(receiver);
   const std::int32_t id = service.nextId++;
   Display* display = x11::CurrentDisplay();
-  const KeySym keysym = KeysymOf(key);
+  const KeySym keysym = KeysymOfHotkeyKey(key);
   if (!display || !window || keysym == NoSymbol) return 0;
   // Any other bit (Windows' no-repeat flag, say) is left out.
-  modifiers &= kHotkeyAlt | kHotkeyControl | kHotkeyShift | kHotkeyLogo;
   // One program cannot hold the same hotkey twice, as on Windows.
-  if (Taken(keysym, modifiers)) return 0;
+  if (Taken(keysym)) return 0;
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  const KeyCode keycode = Grab(display, keysym, MaskOf(modifiers, masks), LockCombinations(masks));
+  const KeyCode keycode = Grab(display, keysym, LockCombinations(masks));
   if (keycode == 0) {
     // The keymap has the key, so the grab failed because another client holds it. Windows
     // refuses such a key without a word; a user here at least learns which one is lost.
     if (XKeysymToKeycode(display, keysym) != 0) ReportHeldElsewhere(keysym);
     return 0;
   }
-  service.keys.push_back(Hotkey{id, static_cast<Window>(window), modifiers, keysym, keycode});
+  service.keys.push_back(Hotkey{id, static_cast<Window>(window), keysym, keycode});
   return id;
 }
 
@@ -138,8 +126,7 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
   hotkey->enabled = enabled;
   if (enabled) {
     const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
-    hotkey->keycode =
-        Grab(display, hotkey->keysym, MaskOf(hotkey->modifiers, masks), LockCombinations(masks));
+    hotkey->keycode = Grab(display, hotkey->keysym, LockCombinations(masks));
   } else {
     Release(display, *hotkey);
     hotkey->keycode = 0;
@@ -158,7 +145,7 @@ const Hotkey* HotkeyPressed(const XKeyEvent& event) {
   const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
   const unsigned state = event.state & ~locks & 0xff;
   for (const Hotkey& key : service.keys) {
-    if (key.enabled && key.keycode == event.keycode && MaskOf(key.modifiers, masks) == state) {
+    if (key.enabled && key.keycode == event.keycode && state == 0) {
       return &key;
     }
   }
@@ -202,7 +189,7 @@ void RegrabHotkeys() {
   const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
-    key.keycode = key.enabled ? Grab(display, key.keysym, MaskOf(key.modifiers, masks), locks) : 0;
+    key.keycode = key.enabled ? Grab(display, key.keysym, locks) : 0;
   }
 }
 

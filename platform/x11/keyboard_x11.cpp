@@ -11,7 +11,7 @@ namespace {
 
 // The keysym that types a character: Latin-1 characters are their own keysyms, and the few
 // control characters a text may hold have keys of their own.
-KeySym KeysymOf(unsigned char ch) {
+KeySym KeysymOfCharacter(unsigned char ch) {
   switch (ch) {
     case '\r':
     case '\n':
@@ -29,40 +29,39 @@ KeySym KeysymOf(unsigned char ch) {
 
 }  // namespace
 
-// The key in the current keymap: keycode in the low byte, 1 in the high byte when the character
-// sits on the key's shifted level; -1 when no key types it.
-std::int16_t ScanCharacter(char ch) {
-  Display* display = x11::CurrentDisplay();
-  const KeySym keysym = KeysymOf(static_cast<unsigned char>(ch));
-  if (!display || keysym == NoSymbol) return -1;
+namespace x11 {
+
+std::optional<LayoutKey> LayoutKeyFor(char ch) {
+  Display* display = CurrentDisplay();
+  const KeySym keysym = KeysymOfCharacter(static_cast<unsigned char>(ch));
+  if (!display || keysym == NoSymbol) return std::nullopt;
   // A capital is looked up by its lower-case letter: that is the key that carries it.
   KeySym lower = keysym, upper = keysym;
   XConvertCase(keysym, &lower, &upper);
   const KeyCode keycode = XKeysymToKeycode(display, lower);
-  if (keycode == 0) return -1;
-  const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
-  return static_cast<std::int16_t>((shifted ? 0x100 : 0) | keycode);
+  if (keycode == 0) return std::nullopt;
+  return LayoutKey{keycode, XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym};
 }
+
+}  // namespace x11
 
 std::optional<Key> KeyFor(char ch) {
-  const std::int16_t key = ScanCharacter(ch);
+  const std::optional<x11::LayoutKey> key = x11::LayoutKeyFor(ch);
   // No key types it: nothing is sent.
-  if (key < 0) return std::nullopt;
+  if (!key) return std::nullopt;
   // Only the keycode: a capital goes out as its plain letter key, without Shift. XTest sends
   // the keycode itself, which is what scan-code readers see, so there is no scan code to add.
-  return Key{static_cast<std::uint8_t>(key & 0xFF), 0};
-}
-
-// The key's code is its keycode.
-void InjectKey(KeyEvent event) {
-  Display* display = x11::CurrentDisplay();
-  if (!display || event.code == 0) return;
-  XTestFakeKeyEvent(display, event.code, event.keyUp ? False : True, CurrentTime);
-  // Out now, not whenever the loop next waits: a key goes out when it is pressed.
-  XFlush(display);
+  return Key{key->keycode, 0};
 }
 
 namespace {
+
+// The key's code is its keycode.
+void SendKeyEvent(Display* display, Key key, bool up) {
+  XTestFakeKeyEvent(display, key.code, up ? False : True, CurrentTime);
+  // Out now, not whenever the loop next waits: a key goes out when it is pressed.
+  XFlush(display);
+}
 
 // The key whose auto-repeat is off while it is held; 0 for none.
 constinit KeyCode repeatSuspended = 0;
@@ -93,7 +92,7 @@ void KeyDown(Key key) {
     SetAutoRepeat(display, key.code, false);
     repeatSuspended = key.code;
   }
-  InjectKey(KeyEvent{key.code, key.scanCode, false});
+  SendKeyEvent(display, key, false);
   // Returns once the server has handled the key, so the hold is timed from when it went down
   // there, not from when it was written to the connection.
   XSync(display, False);
@@ -102,7 +101,7 @@ void KeyDown(Key key) {
 void KeyUp(Key key) {
   Display* display = x11::CurrentDisplay();
   if (!display || key.code == 0) return;
-  InjectKey(KeyEvent{key.code, key.scanCode, true});
+  SendKeyEvent(display, key, true);
   if (repeatSuspended == key.code) {
     SetAutoRepeat(display, key.code, true);
     repeatSuspended = 0;

@@ -18,9 +18,7 @@
 
 #include "platform/exit_routine.h"
 #include "platform/geometry.h"
-#include "platform/hotkeys.h"
-#include "platform/runtime.h"
-#include "platform/timing.h"
+#include "platform/backend.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 
@@ -856,9 +854,3 @@ void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
 }
 
 }  // namespace platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps a few blocks from parsing its configuration files with no pointer left to
-// them; they are the library's, made once per process, and not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif

@@ -45,6 +45,14 @@ void CheckForegroundIfDue();
 void RootPropertyChanged(Atom property);
 void CheckForegroundNow();
 
+// The key that types `ch` in the current keymap, and whether the character sits on its shifted
+// level; none when no key types it.
+struct LayoutKey {
+  KeyCode keycode;
+  bool shifted;
+};
+std::optional<LayoutKey> LayoutKeyFor(char ch);
+
 // Which modifier bits stand for Alt, Num Lock, Scroll Lock and the logo key in the current
 // modifier map; 0 for one the map does not have.
 struct ModifierMasks {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/trainer_window.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 
 namespace testforms {
 

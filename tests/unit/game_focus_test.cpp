@@ -13,7 +13,7 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/hotkeys.h"
+#include "trainer/window_events.h"
 #include "trainer/state.h"
 
 namespace {

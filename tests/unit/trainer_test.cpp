@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
 #include "platform/fake/fake_backend.h"
-#include "platform/hotkeys.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/hotkeys.h"
+#include "trainer/window_events.h"
 #include "trainer/state.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace {
 
@@ -47,7 +47,6 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
   const std::uint32_t keys[] = {'1', '2', '3', '4', '5', '6', '8', '9'};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(calls[i].key, keys[i]);
-    EXPECT_EQ(calls[i].modifiers, 0u);
     EXPECT_EQ(calls[i].window, HandleOf(kWindow));
     EXPECT_EQ(calls[i].receiver, HandleOf(kReceiver));
     EXPECT_EQ(hotkeyIds()[i], 33001 + i);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_backend.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "app/trainer_window.h"
 #include "platform/gradient.h"
-#include "platform/hotkeys.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
+#include "platform/exit_routine.h"
 #include "platform/win32/win32.h"
 #include "tests/support/recording_form.h"
 #include "tests/win32/render.h"

@@ -9,7 +9,7 @@
 
 #include "app/trainer_window.h"
 #include "platform/gradient.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 #include "tests/win32/render.h"
 #include "trainer/state.h"
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "platform/hotkeys.h"
-
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -21,8 +19,8 @@
 #include <vector>
 
 #include "app/trainer_window.h"
+#include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "platform/runtime.h"
 #include "platform/x11/x11.h"
 #include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"
@@ -100,7 +98,7 @@ class Hotkeys : public ::testing::Test {
     label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
   }
   std::int32_t Register(std::uint32_t virtualKey) {
-    return platform::RegisterHotkey(window_, label_, 0, virtualKey);
+    return platform::RegisterHotkey(window_, label_, virtualKey);
   }
   // What the label received after the input so far has reached the runtime.
   std::vector<std::int32_t> Feedback() {
@@ -366,11 +364,11 @@ TEST_F(Hotkeys, ACharacterMapsToTheKeyThatCarriesItAndItsShiftState) {
       {'!', XK_1, true},  {'\x01', NoSymbol, false},
   };
   for (const ScanCase& c : cases) {
-    const std::int16_t want =
-        c.key == NoSymbol ? -1
-                          : static_cast<std::int16_t>((c.shifted ? 0x100 : 0) |
-                                                      XKeysymToKeycode(client_.get(), c.key));
-    EXPECT_EQ(platform::ScanCharacter(c.ch), want) << "character " << int{c.ch};
+    const std::optional<platform::x11::LayoutKey> key = platform::x11::LayoutKeyFor(c.ch);
+    ASSERT_EQ(key.has_value(), c.key != NoSymbol) << "character " << int{c.ch};
+    if (!key) continue;
+    EXPECT_EQ(key->keycode, XKeysymToKeycode(client_.get(), c.key)) << "character " << int{c.ch};
+    EXPECT_EQ(key->shifted, c.shifted) << "character " << int{c.ch};
   }
 }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "platform/runtime.h"
+#include "platform/backend.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

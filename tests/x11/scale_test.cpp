@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/trainer_window.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 #include "platform/x11/x11.h"
 #include "tests/support/recording_form.h"
 #include "tests/x11/x_client.h"

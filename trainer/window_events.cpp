@@ -1,10 +1,9 @@
-#include "trainer/hotkeys.h"
+#include "trainer/window_events.h"
 
-#include "platform/hotkeys.h"
-#include "platform/runtime.h"
+#include "platform/backend.h"
 #include "trainer/code_table.h"
 #include "trainer/game_focus.h"
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
 namespace trainer {
 
@@ -46,7 +45,7 @@ void RegisterTrainerHotkeys(const WindowUnits& units) {
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
   for (const CodeRow& row : kCodeTable) {
-    state.slot(row.slot) = platform::RegisterHotkey(window, receiver, 0, row.hotkeyKey);
+    state.slot(row.slot) = platform::RegisterHotkey(window, receiver, row.hotkeyKey);
   }
   StartFollowingGame();
 }

@@ -1,6 +1,6 @@
-#include "trainer/type_code.h"
+#include "trainer/typist.h"
 
-#include "platform/timing.h"
+#include "platform/backend.h"
 #include "trainer/state.h"
 
 namespace trainer {
