@@ -32,14 +32,18 @@ p_desktop_up() {
   done
   xdotool mousemove "${pointer%,*}" "${pointer#*,}"
   case $wm in
-    openbox) manager=(openbox --sm-disable) ;;
+    # Openbox names itself on the root window before it manages windows: a window mapped in
+    # between would never be mapped. Its start-up command runs once it does.
+    openbox) manager=(openbox --sm-disable --startup "touch '$X_TMP/openbox.ready'") ;;
     # It wants a session bus for its settings.
     xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
     metacity) manager=(metacity --sm-disable) ;;
   esac
+  rm -f "$X_TMP/openbox.ready"
   "${manager[@]}" </dev/null >/dev/null 2>&1 &
   P_STARTED+=($!)
-  check_wait 20 p_wm_up
+  check_wait 20 p_wm_up || return 1
+  [ "$wm" != openbox ] || check_wait 20 test -e "$X_TMP/openbox.ready"
 }
 
 # The display goes first: its clients end with it, and the window manager's session bus with
