@@ -1,7 +1,10 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/x11/handles.h"
@@ -15,7 +18,9 @@ struct Hotkey {
   std::int32_t id;
   Window window;  // the window the hotkey belongs to; it lapses with it
   KeySym keysym;
-  KeyCode keycode;  // 0 while the key has no grab (the keymap lost it, or another client has it)
+  // Every key that carries the keysym; none while the key has no grab (the keymap lost it,
+  // another client has it, or it is handed back).
+  std::vector<KeyCode> keycodes;
   bool enabled = true;  // false while handed back to the system
 };
 
@@ -47,9 +52,33 @@ std::vector<unsigned> LockCombinations(const x11::ModifierMasks& masks) {
   return combos;
 }
 
-void Ungrab(Display* display, KeyCode keycode, const std::vector<unsigned>& locks) {
+void Ungrab(Display* display, const std::vector<KeyCode>& keycodes,
+            const std::vector<unsigned>& locks) {
   const Window root = DefaultRootWindow(display);
-  for (unsigned lock : locks) XUngrabKey(display, keycode, lock, root);
+  for (const KeyCode keycode : keycodes) {
+    for (unsigned lock : locks) XUngrabKey(display, keycode, lock, root);
+  }
+}
+
+// Every keycode whose keys carry `keysym` in the keyboard's first group, at any level: a keymap
+// may put a digit on more than one key, and each of them is the digit to the user.
+std::vector<KeyCode> KeycodesOf(Display* display, KeySym keysym) {
+  int first = 0, last = 0, perKeycode = 0;
+  XDisplayKeycodes(display, &first, &last);
+  std::vector<KeyCode> keycodes;
+  const x11::XMemory<KeySym> map{
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode)};
+  if (!map) return keycodes;
+  for (int keycode = first; keycode <= last; ++keycode) {
+    const KeySym* syms = map.get() + (keycode - first) * perKeycode;
+    for (int level = 0; level < perKeycode; ++level) {
+      if (syms[level] == keysym) {
+        keycodes.push_back(static_cast<KeyCode>(keycode));
+        break;
+      }
+    }
+  }
+  return keycodes;
 }
 
 // Grabs the key with every lock combination, or with none of them: a combination that another
@@ -59,23 +88,25 @@ void Ungrab(Display* display, KeyCode keycode, const std::vector<unsigned>& lock
 // handlers type through the same keyboard the user types on: left running, it would let a hotkey
 // pressed while a code is being typed take the grab in the middle of the code, and the rest of
 // the code would come to this program instead of the focused window.
-KeyCode Grab(Display* display, KeySym keysym, const std::vector<unsigned>& locks) {
-  const KeyCode keycode = XKeysymToKeycode(display, keysym);
-  if (keycode == 0) return 0;
+std::vector<KeyCode> Grab(Display* display, KeySym keysym, const std::vector<unsigned>& locks) {
+  const std::vector<KeyCode> keycodes = KeycodesOf(display, keysym);
+  if (keycodes.empty()) return keycodes;
   const Window root = DefaultRootWindow(display);
   x11::ErrorTrap trap(display);
-  for (unsigned lock : locks) {
-    XGrabKey(display, keycode, lock, root, False, GrabModeAsync, GrabModeSync);
+  for (const KeyCode keycode : keycodes) {
+    for (unsigned lock : locks) {
+      XGrabKey(display, keycode, lock, root, False, GrabModeAsync, GrabModeSync);
+    }
   }
-  if (!trap.Failed()) return keycode;
-  Ungrab(display, keycode, locks);
-  return 0;
+  if (!trap.Failed()) return keycodes;
+  Ungrab(display, keycodes, locks);
+  return {};
 }
 
 void Release(Display* display, const Hotkey& key) {
-  if (key.keycode == 0) return;
+  if (key.keycodes.empty()) return;
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  Ungrab(display, key.keycode, LockCombinations(masks));
+  Ungrab(display, key.keycodes, LockCombinations(masks));
 }
 
 void ReportHeldElsewhere(KeySym keysym) {
@@ -104,14 +135,14 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKe
   // One program cannot hold the same hotkey twice, as on Windows.
   if (Taken(keysym)) return 0;
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  const KeyCode keycode = Grab(display, keysym, LockCombinations(masks));
-  if (keycode == 0) {
+  std::vector<KeyCode> keycodes = Grab(display, keysym, LockCombinations(masks));
+  if (keycodes.empty()) {
     // The keymap has the key, so the grab failed because another client holds it. Windows
     // refuses such a key without a word; a user here at least learns which one is lost.
     if (XKeysymToKeycode(display, keysym) != 0) ReportHeldElsewhere(keysym);
     return 0;
   }
-  service.keys.push_back(Hotkey{id, static_cast<Window>(window), keysym, keycode});
+  service.keys.push_back(Hotkey{id, static_cast<Window>(window), keysym, std::move(keycodes)});
   return id;
 }
 
@@ -122,17 +153,17 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
     if (key.id == id) hotkey = &key;
   }
   if (!display || !hotkey) return false;
-  if (hotkey->enabled == enabled) return hotkey->keycode != 0;
+  if (hotkey->enabled == enabled) return !hotkey->keycodes.empty();
   hotkey->enabled = enabled;
   if (enabled) {
     const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
-    hotkey->keycode = Grab(display, hotkey->keysym, LockCombinations(masks));
+    hotkey->keycodes = Grab(display, hotkey->keysym, LockCombinations(masks));
   } else {
     Release(display, *hotkey);
-    hotkey->keycode = 0;
+    hotkey->keycodes.clear();
   }
   XFlush(display);
-  return hotkey->keycode != 0;
+  return !hotkey->keycodes.empty();
 }
 
 namespace x11 {
@@ -145,7 +176,8 @@ const Hotkey* HotkeyPressed(const XKeyEvent& event) {
   const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
   const unsigned state = event.state & ~locks & 0xff;
   for (const Hotkey& key : service.keys) {
-    if (key.enabled && key.keycode == event.keycode && state == 0) {
+    if (key.enabled && state == 0 &&
+        std::find(key.keycodes.begin(), key.keycodes.end(), event.keycode) != key.keycodes.end()) {
       return &key;
     }
   }
@@ -184,12 +216,14 @@ void RegrabHotkeys() {
   // The new map may have moved both the keys and the lock modifiers, so the old grabs go with
   // every modifier pattern (X only releases grabs of this client) before all are made anew.
   for (const Hotkey& key : service.keys) {
-    if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
+    for (const KeyCode keycode : key.keycodes) {
+      XUngrabKey(display, keycode, AnyModifier, DefaultRootWindow(display));
+    }
   }
   const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
-    key.keycode = key.enabled ? Grab(display, key.keysym, locks) : 0;
+    key.keycodes = key.enabled ? Grab(display, key.keysym, locks) : std::vector<KeyCode>{};
   }
 }
 
@@ -197,8 +231,10 @@ void SuspendHotkeys() {
   Display* display = CurrentDisplay();
   if (!display) return;
   for (Hotkey& key : service.keys) {
-    if (key.keycode) XUngrabKey(display, key.keycode, AnyModifier, DefaultRootWindow(display));
-    key.keycode = 0;
+    for (const KeyCode keycode : key.keycodes) {
+      XUngrabKey(display, keycode, AnyModifier, DefaultRootWindow(display));
+    }
+    key.keycodes.clear();
   }
   XSync(display, False);
 }

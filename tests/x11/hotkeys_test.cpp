@@ -206,10 +206,11 @@ TEST_F(Hotkeys, EveryPressOfTheKeyFiresWhateverLocksAreOnButNotWithAModifier) {
   }
 }
 
-// Moves a keysym to another keycode for the life of the object, and back.
+// Moves a keysym to another keycode (or, kept, puts it on a second one) for the life of the
+// object, and back.
 class MovedKey {
  public:
-  MovedKey(Display* display, KeySym keysym) : display_(display) {
+  MovedKey(Display* display, KeySym keysym, bool keepOriginal = false) : display_(display) {
     int min = 0, max = 0;
     XDisplayKeycodes(display, &min, &max);
     from_ = XKeysymToKeycode(display, keysym);
@@ -221,7 +222,7 @@ class MovedKey {
     Save(to_, toSyms_);
     KeySym moved = keysym, replacement = XK_F35;
     XChangeKeyboardMapping(display, to_, 1, &moved, 1);
-    XChangeKeyboardMapping(display, from_, 1, &replacement, 1);
+    if (!keepOriginal) XChangeKeyboardMapping(display, from_, 1, &replacement, 1);
     XSync(display, False);
   }
   ~MovedKey() {
@@ -264,6 +265,26 @@ TEST_F(Hotkeys, AfterAKeymapChangeTheHotkeyFollowsItsKeyToTheNewKeycode) {
   }
   platform::x11::PumpEvents();
   client_.Tap(XK_6);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+}
+
+TEST_F(Hotkeys, ADigitOnTwoKeysFiresFromEitherAndOnlyThoseKeysAreTaken) {
+  Load();
+  const std::int32_t id = Register('7');
+  ASSERT_NE(id, 0);
+  {
+    MovedKey second(client_.get(), XK_7, /*keepOriginal=*/true);
+    ASSERT_NE(second.to(), 0) << "no free keycode to put the key on";
+    platform::x11::PumpEvents();  // takes the keymap change
+    client_.KeyCodeTap(second.from());
+    EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0})) << "the first key";
+    client_.KeyCodeTap(second.to());
+    EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0})) << "the second key";
+    client_.Tap(XK_8);
+    EXPECT_EQ(Feedback(), std::vector<std::int32_t>{}) << "a key that carries no 7";
+  }
+  platform::x11::PumpEvents();
+  client_.Tap(XK_7);
   EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
 }
 
