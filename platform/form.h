@@ -107,6 +107,15 @@ inline EventResult CallBound(const Form& form, UnitId unit, Event event, const E
   return std::nullopt;
 }
 
+// What every backend's runtime does with an event of its window: the handler bound to it runs
+// while the runtime lets events through (not while it builds the window, nor after its end);
+// otherwise, or with no form loaded, the event gives no result.
+inline EventResult RaiseEvent(const Form* loaded, bool eventsEnabled, UnitId unit, Event event,
+                              const EventArgs& args) {
+  if (!eventsEnabled || !loaded) return std::nullopt;
+  return CallBound(*loaded, unit, event, args);
+}
+
 // A result of 0 is how a handler says no: keep the window open, keep the click from dispatch.
 constexpr bool Refused(EventResult r) { return r && *r == 0; }
 

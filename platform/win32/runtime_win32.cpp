@@ -61,8 +61,7 @@ bool IsFormWindow(HWND hwnd) {
 }
 
 EventResult Raise(UnitId unit, Event event, EventArgs args = {}) {
-  if (!rt.eventsEnabled || !rt.form) return std::nullopt;
-  return CallBound(*rt.form, unit, event, args);
+  return RaiseEvent(rt.form, rt.eventsEnabled, unit, event, args);
 }
 
 std::int32_t ModifierState() {

@@ -34,8 +34,7 @@ UnitId UnitOf(Window window) {
 }
 
 EventResult Raise(UnitId unit, Event event, EventArgs args) {
-  if (!TheRuntime().eventsEnabled || !TheRuntime().form) return std::nullopt;
-  return CallBound(*TheRuntime().form, unit, event, args);
+  return RaiseEvent(TheRuntime().form, TheRuntime().eventsEnabled, unit, event, args);
 }
 
 std::int32_t ModifierState(unsigned state) {
