@@ -210,9 +210,9 @@ int main(int argc, char** argv) {
   const HWND trainerWindow =
       reinterpret_cast<HWND>(platform::UnitHandle(app::trainerWindow, app::TrainerWindow));
   if (!trainerWindow ||
-      trainer::TheState().hotkeyIds[2] != static_cast<std::int32_t>(kKey3HotkeyId)) {
+      trainer::TheState().IdInSlot(3) != static_cast<std::int32_t>(kKey3HotkeyId)) {
     std::fprintf(stderr, "the trainer window did not get key 3's hotkey (id %d)\n",
-                 static_cast<int>(trainer::TheState().hotkeyIds[2]));
+                 static_cast<int>(trainer::TheState().IdInSlot(3)));
     return 1;
   }
   // The keys go to the focus, as they would to a game: give it back to the sink.

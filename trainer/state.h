@@ -23,14 +23,15 @@ struct WindowUnits {
 };
 
 struct State {
-  // Slot k lives at index k - 1; 0 means "no hotkey".
+  // By slot, from slot 1; 0 means "no hotkey".
   std::array<std::int32_t, kSlotCount> hotkeyIds{};
   Visibility visibility = Visibility::NeverToggled;
   WindowUnits units;
   Typist typist;
   GameWatch game;
 
-  std::int32_t& slot(int k) { return hotkeyIds[static_cast<std::size_t>(k - 1)]; }
+  // The identifier in slot `number`: slots are numbered from 1, as the code table numbers them.
+  std::int32_t& IdInSlot(int number) { return hotkeyIds[static_cast<std::size_t>(number - 1)]; }
 };
 
 // The program's one trainer state; it starts zeroed with the process.

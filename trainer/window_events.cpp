@@ -45,7 +45,7 @@ void RegisterTrainerHotkeys(const WindowUnits& units) {
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
   for (const CodeRow& row : kCodeTable) {
-    state.slot(row.slot) = platform::RegisterHotkey(window, receiver, row.hotkeyKey);
+    state.IdInSlot(row.slot) = platform::RegisterHotkey(window, receiver, row.hotkeyKey);
   }
   StartFollowingGame();
 }
@@ -58,7 +58,7 @@ void DispatchHotkey(std::int32_t first, std::int32_t /*second*/) {
   RefreshGameFocus();
   const bool forTheTrainer = HotkeysAreTheTrainers();
   for (const CodeRow& row : kCodeTable) {
-    if (state.slot(row.slot) != first) continue;
+    if (state.IdInSlot(row.slot) != first) continue;
     if (forTheTrainer) {
       TypeCode(row.code);
     } else {
@@ -66,8 +66,8 @@ void DispatchHotkey(std::int32_t first, std::int32_t /*second*/) {
     }
   }
   if (!forTheTrainer) return;
-  if (state.slot(kNinthCodeSlot) == first) TypeCode(kNinthCode);
-  if (state.slot(kToggleSlot) == first) ToggleVisibility();
+  if (state.IdInSlot(kNinthCodeSlot) == first) TypeCode(kNinthCode);
+  if (state.IdInSlot(kToggleSlot) == first) ToggleVisibility();
 }
 
 void HideOnDoubleClick(std::int32_t, std::int32_t, std::int32_t) { SetWindowVisible(false); }

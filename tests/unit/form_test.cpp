@@ -100,13 +100,13 @@ TEST_F(TrainerFormEvents, CreatedRegistersTheDigitKeysOnTheWindowWithTheKeyListA
     EXPECT_EQ(calls[i].window, platform::fake::HandleOf(app::TrainerWindow)) << i;
     EXPECT_EQ(calls[i].receiver, platform::fake::HandleOf(app::KeyList)) << i;
   }
-  EXPECT_EQ(trainer::TheState().hotkeyIds[7], 33008);
+  EXPECT_EQ(trainer::TheState().IdInSlot(8), 33008);
 }
 
 TEST_F(TrainerFormEvents, EachUnitsEventsDoWhatTheWindowPromises) {
   using platform::Event;
   platform::LoadStartupWindow(app::trainerWindow);
-  const std::int32_t key3 = trainer::TheState().hotkeyIds[2];
+  const std::int32_t key3 = trainer::TheState().IdInSlot(3);
   struct Case {
     const char* name;
     platform::UnitId unit;

@@ -13,8 +13,8 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/window_events.h"
 #include "trainer/state.h"
+#include "trainer/window_events.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ class NamedGame : public FakeTrainerTest {
   }
   static std::int32_t IdOfKey(char key) {
     for (const trainer::CodeRow& row : trainer::kCodeTable) {
-      if (row.key == key) return trainer::TheState().slot(row.slot);
+      if (row.key == key) return trainer::TheState().IdInSlot(row.slot);
     }
     return 0;
   }

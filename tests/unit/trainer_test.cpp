@@ -4,9 +4,9 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/window_events.h"
 #include "trainer/state.h"
 #include "trainer/typist.h"
+#include "trainer/window_events.h"
 
 namespace {
 
@@ -22,9 +22,8 @@ constexpr trainer::WindowUnits kUnits{&kSomeForm, kWindow, kReceiver};
 
 class Trainer : public FakeTrainerTest {
  protected:
-  static std::array<std::int32_t, trainer::kSlotCount>& hotkeyIds() {
-    return trainer::TheState().hotkeyIds;
-  }
+  // Slots by their numbers, from 1.
+  static std::int32_t& IdInSlot(int number) { return trainer::TheState().IdInSlot(number); }
 
   // The letters typed, as the virtual keys of their down events; checks each is released at once.
   static std::string Typed() {
@@ -49,24 +48,25 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
     EXPECT_EQ(calls[i].key, keys[i]);
     EXPECT_EQ(calls[i].window, HandleOf(kWindow));
     EXPECT_EQ(calls[i].receiver, HandleOf(kReceiver));
-    EXPECT_EQ(hotkeyIds()[i], 33001 + i);
+    EXPECT_EQ(IdInSlot(i + 1), 33001 + i);
   }
-  EXPECT_EQ(hotkeyIds()[8], 0);
-  EXPECT_EQ(hotkeyIds()[9], 0);
+  EXPECT_EQ(IdInSlot(trainer::kNinthCodeSlot), 0);
+  EXPECT_EQ(IdInSlot(trainer::kToggleSlot), 0);
 }
 
 TEST_F(Trainer, ARefusedKeyLeavesZeroAndStillUsesUpItsIdentifier) {
   fake().refusedKeys = {'3'};
   trainer::RegisterTrainerHotkeys(kUnits);
   const std::int32_t expected[] = {33001, 33002, 0, 33004, 33005, 33006, 33007, 33008, 0, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(hotkeyIds()[i], expected[i]) << "slot " << i + 1;
+  for (int slot = 1; slot <= 10; ++slot)
+    EXPECT_EQ(IdInSlot(slot), expected[slot - 1]) << "slot " << slot;
 }
 
 TEST_F(Trainer, EachIssuedIdentifierTypesItsSlotsCode) {
   trainer::RegisterTrainerHotkeys(kUnits);
   for (const trainer::CodeRow& row : trainer::kCodeTable) {
     fake().keyEvents.clear();
-    trainer::DispatchHotkey(hotkeyIds()[row.slot - 1], 0);
+    trainer::DispatchHotkey(IdInSlot(row.slot), 0);
     EXPECT_EQ(Typed(), row.code) << "key " << row.key;
   }
 }
@@ -83,8 +83,8 @@ TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
 
 TEST_F(Trainer, ExtraSlotsTypeTheNinthCodeAndToggleVisibility) {
   trainer::RegisterTrainerHotkeys(kUnits);
-  hotkeyIds()[8] = 40009;
-  hotkeyIds()[9] = 40010;
+  IdInSlot(trainer::kNinthCodeSlot) = 40009;
+  IdInSlot(trainer::kToggleSlot) = 40010;
   trainer::DispatchHotkey(40009, 0);
   EXPECT_EQ(Typed(), "SILVERCOMPASSPOINTSOUT");
 
@@ -111,13 +111,13 @@ TEST_F(Trainer, DoubleClickOnlyHidesAndLeavesTheToggleAsItWas) {
 
 TEST_F(Trainer, ResetForgetsTheSlotsTheToggleAndThePace) {
   trainer::RegisterTrainerHotkeys(kUnits);
-  trainer::TheState().hotkeyIds[9] = 40010;
+  IdInSlot(trainer::kToggleSlot) = 40010;
   trainer::DispatchHotkey(40010, 0);
   trainer::TheState().typist.SetPace(30);
   trainer::TypeCode("AB");  // holds A down
   ASSERT_TRUE(trainer::TheState().typist.busy());
   trainer::ResetState();
-  EXPECT_EQ(hotkeyIds(), (std::array<std::int32_t, trainer::kSlotCount>{}));
+  EXPECT_EQ(trainer::TheState().hotkeyIds, (std::array<std::int32_t, trainer::kSlotCount>{}));
   EXPECT_EQ(trainer::TheState().visibility, Visibility::NeverToggled);
   EXPECT_EQ(trainer::TheState().typist.pace(), 0);
   EXPECT_FALSE(trainer::TheState().typist.busy());

@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "app/trainer_window.h"
-#include "platform/gradient.h"
 #include "platform/backend.h"
+#include "platform/gradient.h"
 #include "tests/win32/render.h"
 #include "trainer/state.h"
 
@@ -32,7 +32,7 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   platform::LoadStartupWindow(app::trainerWindow);  // the real form, handlers and hotkeys
   const HWND window = Unit(app::TrainerWindow);
   const HWND labels[] = {Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)};
-  ASSERT_NE(trainer::TheState().hotkeyIds[0], 0) << "the hotkeys were not registered";
+  ASSERT_NE(trainer::TheState().IdInSlot(1), 0) << "the hotkeys were not registered";
 
   for (int i = 0; i < 100'000; ++i) {
     RedrawWindow(labels[i % 3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -40,7 +40,8 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   // Each press types its code into whatever has the focus; the letters come back to this
   // thread's queue when that is the trainer itself, so keep the queue short.
   for (int i = 0; i < 10'000; ++i) {
-    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::TheState().hotkeyIds[i % 8]), 0);
+    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::TheState().IdInSlot(i % 8 + 1)),
+                 0);
     if (i % 20 == 0) DrainQueue();
   }
   DrainQueue();
