@@ -5,16 +5,13 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-E2E_PIDS=()
 E2E_TMP=$(mktemp -d)
 
 e2e_wine() { "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
 e2e_probe() { e2e_wine "$VT_PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 e2e_cleanup() {
-  local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  check_end_all
   [ -z "${E2E_NUMLOCK_WAS_OFF:-}" ] || xdotool key Num_Lock
   rm -rf "$E2E_TMP"
 }
@@ -33,7 +30,7 @@ e2e_spawn() {
   (exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@") \
     </dev/null >"$out" 2>&1 &
   SPAWNED_PID=$!
-  E2E_PIDS+=("$SPAWNED_PID")
+  check_track "$SPAWNED_PID"
 }
 
 # Starts the trainer with ARGS (and the caller's environment, e.g. LC_ALL=...) and waits for its
@@ -58,9 +55,7 @@ e2e_has_trainer_window() { [ -n "$(e2e_trainer_xid)" ]; }
 # Ends the trainer started last, if it still runs, and waits until it is gone.
 e2e_stop_trainer() {
   [ -n "${TRAINER_PID:-}" ] || return 0
-  kill "$TRAINER_PID" 2>/dev/null
-  wait "$TRAINER_PID" 2>/dev/null
-  e2e_forget "$TRAINER_PID"
+  check_stop "$TRAINER_PID"
   TRAINER_PID=
 }
 
@@ -72,24 +67,10 @@ e2e_start_target() {
 e2e_has_target_window() { [ -n "$(e2e_target_xid)" ]; }
 
 # Waits up to SECONDS for the trainer process to end; sets EXIT_CODE (124: still running).
-e2e_wait_trainer_exit() {
-  local deadline=$((SECONDS + ${1:-15}))
-  EXIT_CODE=124
-  while kill -0 "$TRAINER_PID" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-  EXIT_CODE=0
-  wait "$TRAINER_PID" || EXIT_CODE=$?
-  e2e_forget "$TRAINER_PID"
-}
+e2e_wait_trainer_exit() { check_wait_exit "$TRAINER_PID" "${1:-15}"; }
 
 # Drops a process that has been waited for from the clean-up list: its id may be reused.
-e2e_forget() {
-  local pid kept=()
-  for pid in "${E2E_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
-  E2E_PIDS=("${kept[@]}")
-}
+e2e_forget() { check_forget "$1"; }
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 
@@ -135,11 +116,10 @@ e2e_wait_text() {
 }
 # True once the text is non-empty and unchanged for half a second; sets TEXT.
 e2e_text_settled() {
-  local before
-  before=$(e2e_probe text)
-  sleep 0.5
-  TEXT=$(e2e_probe text)
-  [ -n "$TEXT" ] && [ "$TEXT" = "$before" ]
+  check_settled e2e_probe text
+  local settled=$?
+  TEXT=$SETTLED
+  return $settled
 }
 
 # The key log the target should show for a code: its letters' virtual keys, e.g. "51 55".

@@ -74,6 +74,12 @@ check_feedback() {
     fi
     e2e_probe feedback "$id" >/dev/null
     xdotool key 7
+    # The marker is the test's, not the trainer's: once in a clean run Wine lost it although it
+    # reported the target in front. Lost with nothing else typed, it is given again, with a note.
+    if ! e2e_wait_text "${want}7" && [ "$TEXT" = "$want" ] && e2e_focus_target; then
+      echo "note: feedback $id: the marker key 7 did not arrive; pressed again"
+      xdotool key 7
+    fi
     if e2e_wait_text "${want}7" && e2e_trainer_visible; then
       check_pass "feedback $id types '$want' and leaves the window shown"
     else

@@ -58,7 +58,7 @@ f_start_game() {
   : >"$GAME_KEYS"
   : >"$X_TMP/game.out"
   "$VT_HELPER" game "$GAME_KEYS" "$X_TMP/game.polled" </dev/null >"$X_TMP/game.out" 2>&1 &
-  X_PIDS+=($!)
+  check_track $!
   check_wait 20 f_game_shown
 }
 f_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_TMP/game.out") && [ -n "$GAME_XID" ]; }
@@ -70,7 +70,7 @@ mark=0
 f_start_watcher() {
   : >"$WINDOWS"
   "$VT_HELPER" windows "$WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
-  X_PIDS+=($!)
+  check_track $!
   check_wait 20 grep -qx watching "$X_TMP/windows.out"
 }
 f_mark() {

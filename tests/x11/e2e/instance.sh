@@ -12,7 +12,7 @@ x_trainer_viewable() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
 second_start() {
   "$VT_TRAINER" "$@" </dev/null >"$X_TMP/second.out" 2>"$X_TMP/second.err" &
   local second=$! deadline=$((SECONDS + 10)) count
-  X_PIDS+=("$second")
+  check_track "$second"
   MOST=$(x_trainer_windows)
   while kill -0 "$second" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     count=$(x_trainer_windows)

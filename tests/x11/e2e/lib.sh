@@ -9,29 +9,22 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 
-X_PIDS=()
 X_TMP=$(mktemp -d)
 X_TYPED=$X_TMP/typed
 
 x_cleanup() {
-  local pid
-  for pid in "${X_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${X_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  check_end_all
   x_locks_off
   rm -rf "$X_TMP"
 }
 trap x_cleanup EXIT
 
-x_forget() {
-  local pid kept=()
-  for pid in "${X_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
-  X_PIDS=("${kept[@]}")
-}
+x_forget() { check_forget "$1"; }
 
 # A client that stays for the whole script: an X server with no clients left resets itself, and
 # a program started meanwhile could not connect.
 "$VT_HELPER" idle </dev/null >"$X_TMP/idle.out" 2>&1 &
-X_PIDS+=($!)
+check_track $!
 if ! check_wait 20 test -s "$X_TMP/idle.out"; then
   echo "FAIL: setup: cannot connect to the display $DISPLAY"
   exit 1
@@ -44,25 +37,16 @@ x_has_trainer() { TRAINER_XID=$(x_trainer_xid) && [ -n "$TRAINER_XID" ]; }
 x_start_trainer() {
   "$VT_TRAINER" "$@" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
   TRAINER_PID=$!
-  X_PIDS+=("$TRAINER_PID")
+  check_track "$TRAINER_PID"
   check_wait 20 x_has_trainer
 }
-x_stop_trainer() {
-  kill "$TRAINER_PID" 2>/dev/null
-  wait "$TRAINER_PID" 2>/dev/null
-  x_forget "$TRAINER_PID"
-}
+x_stop_trainer() { check_stop "$TRAINER_PID"; }
 x_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
 x_map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
 x_trainer_unmapped() { [ "$(x_map_state "$TRAINER_XID")" = IsUnMapped ]; }
 
 # Waits up to SECONDS for the trainer to end; sets EXIT_CODE.
-x_wait_trainer_exit() {
-  check_wait "$1" eval '! x_trainer_alive' || return 1
-  EXIT_CODE=0
-  wait "$TRAINER_PID" || EXIT_CODE=$?
-  x_forget "$TRAINER_PID"
-}
+x_wait_trainer_exit() { check_wait_exit "$TRAINER_PID" "$1"; }
 
 # A window that records what is typed into it; sets TARGET_XID.
 x_start_target() {
@@ -70,7 +54,7 @@ x_start_target() {
   # Emptied first: the last target's id must not pass for this one's before it writes its own.
   : >"$X_TMP/target.out"
   "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
-  X_PIDS+=($!)
+  check_track $!
   check_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
 }
 x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
@@ -87,7 +71,7 @@ x_start_game() {
   : >"$X_GAME_OUT"
   # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
   "$VT_HELPER" game "$X_TYPED" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
-  X_PIDS+=($!)
+  check_track $!
   check_wait 20 x_game_shown
 }
 x_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_GAME_OUT") && [ -n "$GAME_XID" ]; }
@@ -112,11 +96,10 @@ x_wait_typed() {
 }
 # True once something has been typed and nothing more arrives for half a second; sets TYPED.
 x_typed_settled() {
-  local before
-  before=$(cat "$X_TYPED")
-  sleep 0.5
-  TYPED=$(cat "$X_TYPED")
-  [ -n "$TYPED" ] && [ "$TYPED" = "$before" ]
+  check_settled cat "$X_TYPED"
+  local settled=$?
+  TYPED=$SETTLED
+  return $settled
 }
 
 x_lock_on() { xset q | grep -q "$1: *on"; }

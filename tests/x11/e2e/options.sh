@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 # next.
 X_WINDOWS=$X_TMP/windows
 "$VT_HELPER" windows "$X_WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
-X_PIDS+=($!)
+check_track $!
 mark=0
 x_mark() {
   mark=$((mark + 1))
