@@ -6,12 +6,12 @@
 // plus the pieces TypeCode is made of, so a slow total can be traced to its part.
 // Every repetition's keys are drained and counted outside the timed region: a run whose keys
 // went astray reports failure instead of a flattering figure.
-// Prints "result NAME REPS MEDIAN_US P90_US MIN_US MAX_US" lines.
+// Prints one "samples NAME US..." line per case: every repetition's time in microseconds, in
+// the order taken; the report makes its medians and percentiles from them.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -107,12 +107,10 @@ bool Focus(HWND hwnd) {
   return false;
 }
 
-void Report(const char* name, std::vector<double> us) {
-  std::sort(us.begin(), us.end());
-  const std::size_t n = us.size();
-  const double median = n % 2 ? us[n / 2] : (us[n / 2 - 1] + us[n / 2]) / 2;
-  const double p90 = us[(n * 9 + 9) / 10 - 1];
-  std::printf("result %s %zu %.2f %.2f %.2f %.2f\n", name, n, median, p90, us.front(), us.back());
+void Report(const char* name, const std::vector<double>& us) {
+  std::printf("samples %s", name);
+  for (const double one : us) std::printf(" %.2f", one);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -231,7 +229,7 @@ int main(int argc, char** argv) {
     return 1;
 
   // A full repaint of the trainer window and its labels, drawn at once: the gradient is one
-  // opaque ExtTextOutW per row of each label.
+  // stretched one-pixel column (StretchDIBits) per label.
   Measure(reps / 5 > 0 ? reps / 5 : 1,
           {{"paint_trainer_window",
             [&] {

@@ -4,13 +4,16 @@
 # time to inject a code's key presses; a second floor, the same window showing the form's three
 # texts in the trainer's fonts, tells the cost of the Chinese text apart from the trainer's own;
 # then the native Linux (X11) build beside a minimal Xlib window and its text floor. Last, the
-# paced typing (--pace) as a focused window receives it, for both builds. Prints the tables and
-# writes them to BENCHMARKS.md.
-# Runs under Wine on a private virtual display and a prefix of its own, and builds in build
-# directories of its own (build/bench-*); takes a few minutes.
-# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS, BENCH_INJECT_REPS and BENCH_PACE_CODES
-# (the longest code typed this many times at each pace) change the counts; the first two
-# count for the native build too.
+# paced typing (--pace) as a focused window receives it, for both builds. Every figure, run by
+# run, goes to build/bench/figures.json (benchmarks/collect.py), and benchmarks/report.py makes
+# BENCHMARKS.md from that file and prints the tables.
+# Every program it runs is a target of the bench-win32, bench-win64 and bench-native presets,
+# which build in directories of their own (build/bench-*); it runs them under Wine on a private
+# virtual display and a prefix of its own, and natively on the same display. Takes ten minutes
+# or so.
+# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS, BENCH_INJECT_REPS, BENCH_PACE_CODES
+# (the longest code typed this many times at each pace) and BENCH_IDLE_SECONDS change the counts;
+# the first two count for the native build too.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
@@ -27,57 +30,31 @@ paces=(20 40)
 VT_WINE_BITS=$(vt_wine_bits)
 export VT_WINE_BITS
 run_preset=win$VT_WINE_BITS
-# Build directories of the benchmark's own: the presets' directories belong to whoever else
-# builds and tests at the same time.
+# Where the bench-* presets build: directories of the benchmark's own, as the other presets'
+# directories belong to whoever else builds and tests at the same time.
 bench_dir() { echo "$VT_ROOT/build/bench-$1"; }
 run_build=$(bench_dir "$run_preset")
 out=$VT_ROOT/build/bench
 mkdir -p "$out"
-rm -f "$out"/*.txt "$out"/*.failed
+rm -f "$out"/*.txt "$out"/*.err "$out"/*.failed "$out"/figures.json
 began=$(date +%s)
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# Both builds: the 32-bit one is the product; the one this kernel runs gives the run-time figures.
-build() {
-  local preset=$1 dir
-  dir=$(bench_dir "$preset")
-  shift
-  cmake --preset "$preset" -B "$dir" -DVT_TESTS=OFF >/dev/null &&
-    cmake --build "$dir" --target "$@" -j2 >/dev/null
-}
+# Both Windows builds: the 32-bit one is the product; the one this kernel runs gives the run-time
+# figures. The native build is a release build of its own (the native preset is a debug build).
+build() { cmake --preset "bench-$1" >/dev/null && cmake --build --preset "bench-$1" >/dev/null; }
 vt_log "building"
-floors=(vantrope-trainer minimal_window minimal_text minimal_imports)
-helpers=(startup_probe startup_steps inject_bench pace_receiver)
-if [ "$run_preset" = win32 ]; then
-  build win32 "${floors[@]}" "${helpers[@]}"
-  build win64 "${floors[@]}"
-else
-  build win32 "${floors[@]}"
-  build win64 "${floors[@]}" "${helpers[@]}"
+build win32
+build win64
+build native
+[ "$run_preset" = win32 ] ||
   vt_log "this kernel runs only 64-bit code: run-time figures come from the 64-bit build"
-fi
-# The native build in a release configuration of its own (the native preset is a debug build),
-# and its floor and probe compiled with the compiler and flags that build uses for the trainer.
 native=$(bench_dir native)
-cmake -S "$VT_ROOT" -B "$native" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVT_TESTS=OFF >/dev/null
-cmake --build "$native" --target vantrope-trainer -j2 >/dev/null
-native_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$native/CMakeCache.txt")
-native_flags=(-std=c++20 -O2 -DNDEBUG -fno-exceptions -fno-rtti -Wall -Wextra -Werror)
-"$native_cxx" "${native_flags[@]}" benchmarks/native/minimal_xlib.cpp -o "$native/minimal_xlib" -lX11
-# The text floor links what the trainer's text needs (Xft, fontconfig) and nothing more.
-read -ra xft_flags <<<"$(pkg-config --cflags --libs xft fontconfig)"
-"$native_cxx" "${native_flags[@]}" -I"$VT_ROOT" benchmarks/native/minimal_text_xlib.cpp \
-  -o "$native/minimal_text_xlib" -lX11 "${xft_flags[@]}"
-"$native_cxx" "${native_flags[@]}" benchmarks/native/startup_probe_x11.cpp \
-  -o "$native/startup_probe_x11" -lX11
-"$native_cxx" "${native_flags[@]}" benchmarks/native/pace_receiver_x11.cpp \
-  -o "$native/pace_receiver_x11" -lX11
 native_trainer=$native/vantrope-trainer
-native_minimal=$native/minimal_xlib
-native_text=$native/minimal_text_xlib
-native_probe=$native/startup_probe_x11
-native_receiver=$native/pace_receiver_x11
+native_minimal=$native/benchmarks/native/minimal_xlib
+native_text=$native/benchmarks/native/minimal_text_xlib
+native_probe=$native/benchmarks/native/startup_probe_x11
+native_receiver=$native/benchmarks/native/pace_receiver_x11
 
 trainer=$run_build/vantrope-trainer.exe
 minimal=$run_build/benchmarks/minimal_window.exe
@@ -88,19 +65,23 @@ probe=$run_build/benchmarks/startup_probe.exe
 steps=$run_build/benchmarks/startup_steps.exe
 inject=$run_build/benchmarks/inject_bench.exe
 
-# --- Size and imports, read from the bytes.
+# --- Size and imports, read from the bytes; each program under its part in the comparison.
 for bits in 32 64; do
   case $bits in 32) objdump=i686-w64-mingw32-objdump ;; *) objdump=x86_64-w64-mingw32-objdump ;; esac
   dir=$(bench_dir "win$bits")
-  for exe in "$dir/vantrope-trainer.exe" "$dir"/benchmarks/minimal_{window,text,imports}.exe; do
+  for program in trainer=vantrope-trainer.exe minimal=benchmarks/minimal_window.exe \
+    text=benchmarks/minimal_text.exe imports=benchmarks/minimal_imports.exe; do
+    exe=$dir/${program#*=}
     imports=$($objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | paste -sd,)
-    echo "size $bits $(basename "$exe" .exe) $(stat -c %s "$exe") $imports"
+    echo "size $bits ${program%%=*} ${exe##*/} $(stat -c %s "$exe") $imports"
   done
 done >"$out/size.txt"
-for exe in "$native_trainer" "$native_minimal" "$native_text"; do
+for program in trainer="$native_trainer" minimal="$native_minimal" text="$native_text"; do
+  exe=${program#*=}
   strip -o "$out/stripped" "$exe"
   needed=$(objdump -p "$exe" | sed -n 's/^ *NEEDED *//p' | paste -sd,)
-  echo "native_size $(basename "$exe") $(stat -c %s "$exe") $(stat -c %s "$out/stripped") $needed"
+  echo "native_size ${program%%=*} ${exe##*/} $(stat -c %s "$exe") $(stat -c %s "$out/stripped")" \
+    "$needed"
   rm -f "$out/stripped"
 done >"$out/native_size.txt"
 
@@ -139,9 +120,9 @@ started+=($!)
 
 # --- Start-up: the probe starts each program in turn, so drift on a shared machine hits all.
 vt_log "start-up: $startup_runs runs each"
-"${wine_exec[@]}" "$probe" time "$startup_runs" VantropeForm "$trainer" VtMinimal "$minimal" \
-  VtMinimalText "$text" VtMinimalImports "$imports_floor" </dev/null 2>"$out/startup.err" |
-  tr -d '\r' >"$out/startup.txt"
+"${wine_exec[@]}" "$probe" time "$startup_runs" trainer=VantropeForm "$trainer" \
+  minimal=VtMinimal "$minimal" text=VtMinimalText "$text" imports=VtMinimalImports \
+  "$imports_floor" </dev/null 2>"$out/startup.err" | tr -d '\r' >"$out/startup.txt"
 
 # --- Where the trainer's start-up time goes, each mode in a fresh process.
 vt_log "start-up steps: $step_runs runs of each mode"
@@ -435,9 +416,9 @@ vt_log "native idle cost: $idle_seconds s each"
 idle_native native-none
 idle_native native-game --game=their-game.exe
 
-# --- The report.
-cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n1)
-export BENCH_OUT=$out BENCH_BITS=$VT_WINE_BITS BENCH_PACES="${paces[*]}" BENCH_CODE=$longest_code
-export BENCH_MACHINE="$(nproc) cores ($cpu), $(awk '/^MemTotal:/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory, Linux $(uname -r), $("${WINELOADER:-/usr/lib/wine/wine}" --version), load average $load_at_start at the start and $(cut -d' ' -f1-3 /proc/loadavg) at the end"
-export BENCH_SECONDS=$(($(date +%s) - began))
-python3 "$VT_ROOT/benchmarks/report.py" "$VT_ROOT/BENCHMARKS.md"
+# --- The figures, every run's, as JSON; and the report made from them.
+python3 "$VT_ROOT/benchmarks/collect.py" "$out" --began "$began" --load-start "$load_at_start" \
+  --wine-bits "$VT_WINE_BITS" --paces "${paces[*]}" --code "$longest_code" \
+  --wine-version "$("${WINELOADER:-/usr/lib/wine/wine}" --version)" >"$out/figures.json.new"
+mv "$out/figures.json.new" "$out/figures.json"
+python3 "$VT_ROOT/benchmarks/report.py" "$out/figures.json" "$VT_ROOT/BENCHMARKS.md"
