@@ -1,6 +1,8 @@
 // Which program the user types into: the owner of the foreground window, followed through the
 // system's announcement and, since Wine never sends it, a light look a few times a second.
 
+#include <optional>
+
 #include "platform/backend.h"
 #include "platform/win32/win32.h"
 
@@ -23,6 +25,42 @@ struct ForegroundWatch {
   ForegroundProgram program;
 };
 constinit ForegroundWatch watch;
+
+// The token functions, from advapi32.dll, loaded the first time a game is named: a trainer
+// that names none does not pay for the library at start-up.
+using OpenTokenFunction = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
+using TokenInformationFunction = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD,
+                                               PDWORD);
+struct TokenFunctions {
+  bool loaded = false;
+  OpenTokenFunction open = nullptr;
+  TokenInformationFunction information = nullptr;
+};
+constinit TokenFunctions tokens;
+
+bool LoadTokenFunctions() {
+  if (!tokens.loaded) {
+    tokens.loaded = true;
+    const HMODULE advapi32 = LoadLibraryW(L"advapi32.dll");
+    tokens.open = win32::LibraryFunction<OpenTokenFunction>(advapi32, "OpenProcessToken");
+    tokens.information =
+        win32::LibraryFunction<TokenInformationFunction>(advapi32, "GetTokenInformation");
+  }
+  return tokens.open && tokens.information;
+}
+
+// Whether the process's token says it runs elevated; nullopt when the token cannot be read.
+std::optional<bool> Elevated(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!LoadTokenFunctions() || !tokens.open(process, TOKEN_QUERY, &token)) return std::nullopt;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool read =
+      tokens.information(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+  CloseHandle(token);
+  if (!read) return std::nullopt;
+  return elevation.TokenIsElevated != 0;
+}
 
 void Notify() {
   if (watch.callback) watch.callback(watch.context);
@@ -49,16 +87,7 @@ void AddImageName(HANDLE process, ForegroundProgram& program) {
 
 // An elevated process's token is closed to a program that is not: not being let in is as good
 // as being told.
-bool TokenElevated(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  const bool read =
-      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
-  CloseHandle(token);
-  return !read || elevation.TokenIsElevated != 0;
-}
+bool TokenElevated(HANDLE process) { return Elevated(process).value_or(true); }
 
 void ReadProcess(DWORD processId, ForegroundProgram& program) {
   program = ForegroundProgram{};
@@ -88,17 +117,7 @@ bool ReadForegroundProgram(ForegroundProgram& program) {
   return true;
 }
 
-bool ThisProgramElevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  const bool elevated =
-      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-      elevation.TokenIsElevated != 0;
-  CloseHandle(token);
-  return elevated;
-}
+bool ThisProgramElevated() { return Elevated(GetCurrentProcess()).value_or(false); }
 
 void WatchForeground(WakeCallback callback, void* context) {
   watch.callback = callback;
