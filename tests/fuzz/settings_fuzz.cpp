@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/utf8.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ void Check(bool holds, const char* what) {
   std::abort();
 }
 
-bool Within(std::string_view piece, std::string_view whole) {
-  return piece.data() >= whole.data() && piece.data() + piece.size() <= whole.data() + whole.size();
-}
-
-bool IsOneLineOfUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = app::Utf8SequenceLength(text.substr(i));
-    if (length == 0 || app::IsControlCharacter(text.substr(i, length))) return false;
-    i += length;
-  }
-  return true;
-}
+using textchecks::IsOneLineOfUtf8;
+using textchecks::Within;
 
 void CheckOptions(const app::Options& options) {
   Check(options.paceMs >= 0 && options.paceMs <= 1000, "a pace from 0 to 1000");

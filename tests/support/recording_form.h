@@ -1,12 +1,14 @@
 #pragma once
 // Forms for the runtime tests of every backend: the trainer's own units with handlers that
-// record what the runtime raises, instead of the trainer's.
+// record what the runtime raises, instead of the trainer's; and what each backend's test support
+// gives those tests of the window system.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/geometry.h"
 
 namespace testforms {
 
@@ -41,12 +43,56 @@ const platform::Form& TickingForm();
 // program could.
 void DestroyWindowFromHandler();
 
-// What each backend's test support provides (tests/win32/, tests/x11/), for a unit's window.
+// What each backend's test support provides (tests/win32/recording_form_win32.cpp,
+// tests/x11/recording_form_x11.cpp): the system's view of a unit's window, and what a user or
+// another program does to it. Handles are the runtime's (platform::UnitHandle); 0 is none.
 namespace backend {
+
+// ---- What the system tells of a window ----
+
 bool Exists(platform::NativeHandle window);
 // By the window's own flag: a shown child of a hidden window counts as shown.
 bool ShownByItself(platform::NativeHandle window);
+// On the screen: shown, and so is every window it lies in.
+bool OnScreen(platform::NativeHandle window);
+// The size of the window's client area, where its units lie.
+platform::ScreenPoint ClientSize(platform::NativeHandle window);
+// A unit's box, relative to the client area of the window it lies in.
+platform::UnitBox PlaceOf(platform::NativeHandle unit);
+// The units a window holds, from the top of its stack down.
+std::vector<platform::NativeHandle> UnitsTopDown(platform::NativeHandle window);
+// The shown unit a point of the window's client area belongs to; 0 for the window itself.
+platform::NativeHandle UnitAt(platform::NativeHandle window, platform::ScreenPoint client);
+
+// ---- What others do to it ----
+
 void Destroy(platform::NativeHandle window);
+// Asks the window to close, as its close button, Alt+F4 or a session's end does.
+void RequestClose(platform::NativeHandle window);
+// Esc, pressed with `modifiers` (platform::kModifierCtrl and the rest) held while the window has
+// the keyboard, and delivered first to `at`: the window or one of its units.
+void PressEscape(platform::NativeHandle at, std::int32_t modifiers);
+// A double click on a label as the window system reports one, at (x, y) in the label's own
+// coordinates with `modifiers` held, the presses that make it taken as given (Click goes through
+// the system's own judgement).
+void DoubleClick(platform::NativeHandle label, int x, int y, std::int32_t modifiers);
+// A real left click of the pointer at a point of the window's client area, `delayMs` after
+// whatever input came before it: the window system decides which unit it reaches and whether
+// it makes a double click.
+void Click(platform::NativeHandle window, platform::ScreenPoint client, int delayMs = 0);
+// A label's feedback event, raised as the hotkey service raises it; the handler's answer.
+std::int32_t RaiseFeedback(platform::NativeHandle label, std::int32_t first, std::int32_t second);
+// Lets the runtime handle everything the input above queued for it, then returns; keys held
+// for it are let go.
+void HandlePending();
+
+// ---- Around each runtime test ----
+
+// Whether the window system is there to test against.
+bool Available();
+// Leaves nothing of the test behind for the next one: its window, its queued input, held keys.
+void EndTest(platform::NativeHandle window);
+
 }  // namespace backend
 
 }  // namespace testforms

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "platform/fake/fake_backend.h"
 #include "trainer/state.h"
 
@@ -15,4 +18,20 @@ class FakeTrainerTest : public ::testing::Test {
   }
   void TearDown() override { trainer::ResetState(); }
   static platform::fake::State& fake() { return platform::fake::state(); }
+
+  // The characters typed so far, as the codes of their keys' down events. Each key must come up
+  // right after it went down, with the same scan code: a key left down, or let go as another,
+  // fails the test.
+  static std::string Typed() {
+    std::string typed;
+    const auto& events = fake().keyEvents;
+    for (std::size_t i = 0; i < events.size(); i += 2) {
+      EXPECT_FALSE(events[i].keyUp) << "event " << i;
+      EXPECT_TRUE(i + 1 < events.size() &&
+                  events[i + 1] == (platform::KeyEvent{events[i].code, events[i].scanCode, true}))
+          << "event " << i << " is not let go at once";
+      typed += static_cast<char>(events[i].code);
+    }
+    return typed;
+  }
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
@@ -48,60 +49,101 @@ TEST(TrainerForm, KeyListKeepsEveryLineAndItsTrailingSpaces) {
             "9变成黑手党成员");
 }
 
-TEST(TrainerForm, UnitsInFormOrderWithTheirPlaces) {
+// The units in form order, which is also their stacking, first on top.
+TEST(TrainerForm, TheWindowComesFirstThenItsThreeShownLabelsThenItsTwoHiddenTimers) {
   struct Expected {
     platform::UnitId id;
     UnitKind kind;
-    int left, top, width, height;
     bool visible;
   };
   constexpr Expected kExpected[] = {
-      {app::TrainerWindow, UnitKind::Window, 50, 50, 380, 184, true},
-      {app::Note, UnitKind::Label, 216, 0, 160, 152, true},
-      {app::CreditLine, UnitKind::Label, 120, 0, 128, 152, true},
-      {app::KeyList, UnitKind::Label, 0, 1, 376, 151, true},
-      {app::MarbleGateTimer, UnitKind::Timer, 152, 176, 56, 32, false},
-      {app::QuiltboxTimer, UnitKind::Timer, 56, 160, 56, 40, false},
+      {app::TrainerWindow, UnitKind::Window, true},   {app::Note, UnitKind::Label, true},
+      {app::CreditLine, UnitKind::Label, true},       {app::KeyList, UnitKind::Label, true},
+      {app::MarbleGateTimer, UnitKind::Timer, false}, {app::QuiltboxTimer, UnitKind::Timer, false},
   };
   ASSERT_EQ(app::trainerWindow.units.size(), std::size(kExpected));
   for (const Expected& e : kExpected) {
     const auto& u = Unit(e.id);
     SCOPED_TRACE(std::string(u.name));
     EXPECT_EQ(u.kind, e.kind);
-    EXPECT_EQ(u.left, e.left);
-    EXPECT_EQ(u.top, e.top);
-    EXPECT_EQ(u.width, e.width);
-    EXPECT_EQ(u.height, e.height);
     EXPECT_EQ(u.visible, e.visible);
-    EXPECT_EQ(u.timerPeriodMs, 0);  // the timers never run
+    EXPECT_EQ(u.timerPeriodMs, 0);  // see trainer/window_events.h
+  }
+}
+
+// A unit's edges: right and bottom are the first column and row past it.
+struct Edges {
+  int left, top, right, bottom;
+};
+
+Edges EdgesOf(platform::UnitId id) {
+  const auto& u = Unit(id);
+  return {u.left, u.top, u.left + u.width, u.top + u.height};
+}
+
+// The client area a window of the form's outer size has on Windows, with the default metrics of
+// a fixed frame (3 pixels a side) and a caption (19): where the labels lie.
+Edges ClientArea() {
+  const auto& window = Unit(app::TrainerWindow);
+  return {0, 0, window.width - 2 * 3, window.height - 19 - 2 * 3};
+}
+
+TEST(TrainerForm, TheLabelsCoverTheClientAreaSideBySideAboveABandOfTheWindowsOwn) {
+  const Edges client = ClientArea();
+  const Edges keys = EdgesOf(app::KeyList), credit = EdgesOf(app::CreditLine),
+              note = EdgesOf(app::Note);
+  // Left to right, each over the one before, with none of the window between them: the key list
+  // from the client area's left edge, the credit line over its middle, the note over its end.
+  EXPECT_EQ(keys.left, client.left);
+  EXPECT_LT(keys.left, credit.left);
+  EXPECT_LT(credit.left, keys.right);
+  EXPECT_LT(credit.left, note.left);
+  EXPECT_LE(note.left, credit.right);
+  // The key list and the note end at one column, at the client area's right edge or past it.
+  EXPECT_EQ(keys.right, note.right);
+  EXPECT_GE(note.right, client.right);
+  // The credit line and the note start at the client area's top row, the key list a row lower;
+  // all three end on one row, above a band of the window's own.
+  EXPECT_EQ(credit.top, client.top);
+  EXPECT_EQ(note.top, client.top);
+  EXPECT_EQ(keys.top, client.top + 1);
+  EXPECT_EQ(keys.bottom, note.bottom);
+  EXPECT_EQ(credit.bottom, note.bottom);
+  EXPECT_LT(note.bottom, client.bottom);
+}
+
+TEST(TrainerForm, TheKeyListHasRoomForALineForEachKeyAndTheOthersAreALineEach) {
+  const auto& keyList = Unit(app::KeyList);
+  const std::string text = GbkToUtf8(keyList.text);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  // Keys 1 to 9, each at the start of its own line.
+  ASSERT_EQ(lines.size(), 9u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].front(), static_cast<char>('1' + i)) << lines[i];
+  }
+  EXPECT_EQ(keyList.layout, platform::TextLayout::WrappedFromTop);
+  ASSERT_LT(keyList.font.height, 0) << "a character height in pixels";
+  EXPECT_LE(-keyList.font.height * static_cast<int>(lines.size()), keyList.height);
+
+  for (const platform::UnitId id : {app::CreditLine, app::Note}) {
+    const auto& u = Unit(id);
+    SCOPED_TRACE(std::string(u.name));
+    EXPECT_EQ(u.layout, platform::TextLayout::SingleLineCentred);
+    EXPECT_EQ(u.text.find("\r\n"), std::string_view::npos);
+    EXPECT_TRUE(u.font.face.empty()) << "the stock font";
   }
 }
 
 // What each unit's events do, told by what the user and the system see: the keys typed, the
-// window hidden, the hotkeys taken. A binding to the wrong unit, event or handler shows here.
-class TrainerFormEvents : public FakeTrainerTest {
- protected:
-  // The letters typed, from the key-down events.
-  static std::string Typed() {
-    std::string letters;
-    for (const platform::KeyEvent& e : fake().keyEvents) {
-      if (!e.keyUp) letters += static_cast<char>(e.code);
-    }
-    return letters;
-  }
-};
-
-TEST_F(TrainerFormEvents, CreatedRegistersTheDigitKeysOnTheWindowWithTheKeyListAsReceiver) {
-  platform::LoadStartupWindow(app::trainerWindow);
-  const auto& calls = fake().hotkeyCalls;
-  ASSERT_EQ(calls.size(), trainer::kCodeTable.size());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].key, trainer::kCodeTable[i].hotkeyKey) << i;
-    EXPECT_EQ(calls[i].window, platform::fake::HandleOf(app::TrainerWindow)) << i;
-    EXPECT_EQ(calls[i].receiver, platform::fake::HandleOf(app::KeyList)) << i;
-  }
-  EXPECT_EQ(trainer::TheState().IdInSlot(8), 33008);
-}
+// window hidden, the hotkeys taken. A binding to the wrong unit, event or handler shows here; the
+// created event's registration, with the trainer's own (trainer_test.cpp).
+class TrainerFormEvents : public FakeTrainerTest {};
 
 TEST_F(TrainerFormEvents, EachUnitsEventsDoWhatTheWindowPromises) {
   using platform::Event;

@@ -131,15 +131,6 @@ class NamedGame : public FakeTrainerTest {
     }
     return 0;
   }
-  // The characters of the key-down events, in order.
-  static std::string Typed() {
-    std::string typed;
-    for (const platform::KeyEvent& event : fake().keyEvents) {
-      if (!event.keyUp) typed += static_cast<char>(event.code);
-    }
-    return typed;
-  }
-
   const platform::Form form_{};
 };
 

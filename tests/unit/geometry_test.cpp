@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <vector>
+
+#include "app/trainer_window.h"
 
 namespace {
 
@@ -93,10 +97,21 @@ using platform::UnitBox;
 
 constexpr int kDpis[] = {96, 120, 144, 192};
 
-// The trainer's labels and its client area at 96 DPI: the key list, the credit line and the note
-// meet or overlap, and the key list and the note end at the same edges.
+// The trainer's client area at 96 DPI and its labels, as its form lays them out (form_test.cpp
+// tells which of their edges meet).
 constexpr UnitBox kClient{0, 0, 374, 159};
-constexpr UnitBox kLabels[] = {{216, 0, 160, 152}, {120, 0, 128, 152}, {0, 1, 376, 151}};
+
+UnitBox BoxOf(platform::UnitId unit) {
+  const platform::UnitDef& u = app::trainerWindow.units[unit];
+  return {u.left, u.top, u.width, u.height};
+}
+
+const UnitBox kLabels[] = {BoxOf(app::Note), BoxOf(app::CreditLine), BoxOf(app::KeyList)};
+
+// A box's edges: left, top, right, bottom.
+std::array<int, 4> EdgesOf(const UnitBox& b) {
+  return {b.left, b.top, b.left + b.width, b.top + b.height};
+}
 
 TEST(ScaleForDpi, IsTheIdentityAt96AndWithinAPixelOfTheExactRatioElsewhere) {
   for (const int dpi : kDpis) {
@@ -118,15 +133,24 @@ TEST(ScaleForDpi, IsTheIdentityAt96AndWithinAPixelOfTheExactRatioElsewhere) {
 }
 
 TEST(ScaleForDpi, EdgesThatMeetAt96StillMeet) {
+  std::vector<UnitBox> boxes(std::begin(kLabels), std::end(kLabels));
+  boxes.push_back(kClient);
   for (const int dpi : kDpis) {
-    const UnitBox note = ScaleBoxForDpi(kLabels[0], dpi);
-    const UnitBox credit = ScaleBoxForDpi(kLabels[1], dpi);
-    const UnitBox keys = ScaleBoxForDpi(kLabels[2], dpi);
-    const UnitBox client = ScaleBoxForDpi(kClient, dpi);
-    EXPECT_EQ(keys.left + keys.width, note.left + note.width) << dpi << ": right edges";
-    EXPECT_EQ(keys.top + keys.height, note.top + note.height) << dpi << ": bottom edges";
-    EXPECT_EQ(credit.top + credit.height, note.top + note.height) << dpi;
-    EXPECT_EQ(keys.left, client.left) << dpi;
+    int meeting = 0;
+    for (std::size_t a = 0; a < boxes.size(); ++a) {
+      for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+        const auto at96a = EdgesOf(boxes[a]), at96b = EdgesOf(boxes[b]);
+        const auto scaledA = EdgesOf(ScaleBoxForDpi(boxes[a], dpi));
+        const auto scaledB = EdgesOf(ScaleBoxForDpi(boxes[b], dpi));
+        for (std::size_t edge = 0; edge < 4; ++edge) {
+          if (at96a[edge] != at96b[edge]) continue;
+          ++meeting;
+          EXPECT_EQ(scaledA[edge], scaledB[edge])
+              << dpi << ": boxes " << a << " and " << b << ", edge " << edge;
+        }
+      }
+    }
+    ASSERT_GT(meeting, 0);
     // A box split in two at any edge scales to two boxes that still meet there.
     for (int edge = 1; edge < 376; ++edge) {
       const UnitBox left = ScaleBoxForDpi({0, 0, edge, 10}, dpi);

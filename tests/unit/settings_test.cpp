@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/utf8.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
@@ -17,18 +18,8 @@ using namespace std::string_view_literals;
 // The text between quotes, with its line ends and other control characters made visible.
 std::string Show(std::string_view text) { return testing::PrintToString(std::string(text)); }
 
-bool Within(std::string_view piece, std::string_view whole) {
-  return piece.data() >= whole.data() && piece.data() + piece.size() <= whole.data() + whole.size();
-}
-
-bool IsOneLineOfUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = app::Utf8SequenceLength(text.substr(i));
-    if (length == 0 || app::IsControlCharacter(text.substr(i, length))) return false;
-    i += length;
-  }
-  return true;
-}
+using textchecks::IsOneLineOfUtf8;
+using textchecks::Within;
 
 TEST(Settings, TextsThatReadWell) {
   const std::string longest = std::string(251, 'g') + ".exe";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "app/trainer_window.h"
 #include "platform/backend.h"
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
@@ -24,45 +27,51 @@ class Trainer : public FakeTrainerTest {
  protected:
   // Slots by their numbers, from 1.
   static std::int32_t& IdInSlot(int number) { return trainer::TheState().IdInSlot(number); }
-
-  // The letters typed, as the virtual keys of their down events; checks each is released at once.
-  static std::string Typed() {
-    std::string letters;
-    const auto& events = fake().keyEvents;
-    for (std::size_t i = 0; i < events.size(); i += 2) {
-      EXPECT_FALSE(events[i].keyUp);
-      EXPECT_TRUE(i + 1 < events.size() &&
-                  events[i + 1] == (KeyEvent{events[i].code, events[i].scanCode, true}));
-      letters += static_cast<char>(events[i].code);
-    }
-    return letters;
-  }
 };
 
+// Whoever starts it, the trainer asked directly with any units or the program's form when its
+// window is created, registration gives each digit key in slot order the next identifier, on the
+// window named and with presses arriving at the receiver named; a refused key leaves its slot
+// empty and still uses its identifier up.
 TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
-  trainer::RegisterTrainerHotkeys(kUnits);
-  const auto& calls = fake().hotkeyCalls;
-  ASSERT_EQ(calls.size(), 8u);
-  const std::uint32_t keys[] = {'1', '2', '3', '4', '5', '6', '8', '9'};
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(calls[i].key, keys[i]);
-    EXPECT_EQ(calls[i].window, HandleOf(kWindow));
-    EXPECT_EQ(calls[i].receiver, HandleOf(kReceiver));
-    EXPECT_EQ(IdInSlot(i + 1), 33001 + i);
+  struct Case {
+    const char* name;
+    bool byTheProgramsForm;
+    std::set<platform::HotkeyKey> refused;
+  };
+  const Case cases[] = {
+      {"asked directly", false, {}},
+      {"asked directly, key 3 refused", false, {'3'}},
+      {"the program's window created", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().refusedKeys = c.refused;
+    platform::UnitId window = kWindow, receiver = kReceiver;
+    if (c.byTheProgramsForm) {
+      platform::LoadStartupWindow(app::trainerWindow);
+      window = app::TrainerWindow;
+      receiver = app::KeyList;
+    } else {
+      trainer::RegisterTrainerHotkeys(kUnits);
+    }
+    const auto& calls = fake().hotkeyCalls;
+    ASSERT_EQ(calls.size(), 8u);
+    const std::uint32_t keys[] = {'1', '2', '3', '4', '5', '6', '8', '9'};
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(calls[i].key, keys[i]);
+      EXPECT_EQ(calls[i].window, HandleOf(window));
+      EXPECT_EQ(calls[i].receiver, HandleOf(receiver));
+      EXPECT_EQ(IdInSlot(i + 1), c.refused.count(keys[i]) ? 0 : 33001 + i) << "slot " << i + 1;
+    }
+    // The slots past the table's rows stay empty.
+    for (int slot = 9; slot <= trainer::kSlotCount; ++slot) EXPECT_EQ(IdInSlot(slot), 0) << slot;
   }
-  EXPECT_EQ(IdInSlot(trainer::kNinthCodeSlot), 0);
-  EXPECT_EQ(IdInSlot(trainer::kToggleSlot), 0);
 }
 
-TEST_F(Trainer, ARefusedKeyLeavesZeroAndStillUsesUpItsIdentifier) {
-  fake().refusedKeys = {'3'};
-  trainer::RegisterTrainerHotkeys(kUnits);
-  const std::int32_t expected[] = {33001, 33002, 0, 33004, 33005, 33006, 33007, 33008, 0, 0};
-  for (int slot = 1; slot <= 10; ++slot)
-    EXPECT_EQ(IdInSlot(slot), expected[slot - 1]) << "slot " << slot;
-}
-
-TEST_F(Trainer, EachIssuedIdentifierTypesItsSlotsCode) {
+TEST_F(Trainer, EachRegisteredIdentifierTypesItsSlotsCode) {
   trainer::RegisterTrainerHotkeys(kUnits);
   for (const trainer::CodeRow& row : trainer::kCodeTable) {
     fake().keyEvents.clear();
@@ -72,7 +81,7 @@ TEST_F(Trainer, EachIssuedIdentifierTypesItsSlotsCode) {
 }
 
 TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
-  fake().refusedKeys = {'5'};  // slot 5 holds 0, as do the two extra slots
+  fake().refusedKeys = {'5'};  // a 0 in a slot must not match the 0 sent
   trainer::RegisterTrainerHotkeys(kUnits);
   for (std::int32_t id : {0, 33000, 33009, -1, 12345}) {
     trainer::DispatchHotkey(id, 0);
@@ -81,6 +90,7 @@ TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
   EXPECT_TRUE(fake().visibleCalls.empty());
 }
 
+// The slots no key reaches (trainer/code_table.h), filled by hand.
 TEST_F(Trainer, ExtraSlotsTypeTheNinthCodeAndToggleVisibility) {
   trainer::RegisterTrainerHotkeys(kUnits);
   IdInSlot(trainer::kNinthCodeSlot) = 40009;
@@ -150,14 +160,6 @@ TEST_F(Trainer, ACharacterWithoutAKeySendsNothingAndTheRestIsStillTyped) {
   EXPECT_TRUE(fake().keyEvents.empty());
   trainer::TypeCode("A#B");
   EXPECT_EQ(Typed(), "AB");
-}
-
-TEST_F(Trainer, TimersTypeTheirCodesWhenTheyRun) {
-  trainer::OnQuiltboxTimer();
-  EXPECT_EQ(Typed(), "QUILTBOX");
-  fake().keyEvents.clear();
-  trainer::OnMarbleGateTimer();
-  EXPECT_EQ(Typed(), "MARBLEGATEWHISTLES");
 }
 
 }  // namespace

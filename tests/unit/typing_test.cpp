@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_backend.h"
+#include "tests/unit/fake_trainer_test.h"
 #include "trainer/typist.h"
 
 namespace {
@@ -13,38 +14,26 @@ namespace {
 using platform::KeyEvent;
 namespace fake = platform::fake;
 
-class PacedTyping : public ::testing::Test {
+class PacedTyping : public FakeTrainerTest {
  protected:
-  void SetUp() override { fake::Reset(); }
-  void TearDown() override { typist_.Stop(); }
-
-  static fake::State& state() { return fake::state(); }
+  void TearDown() override {
+    typist_.Stop();
+    FakeTrainerTest::TearDown();
+  }
 
   // Fires the pending wake-ups until none is left, each `offsetMicros` from its due time; an
   // early one by at most half its delay, as a system timer is early.
   static void RunWakes(std::int64_t offsetMicros = 0) {
-    for (int limit = 1000; limit > 0 && state().wake; --limit) {
-      const std::int64_t delay = std::int64_t{state().wake->delayMs} * 1000;
+    for (int limit = 1000; limit > 0 && fake().wake; --limit) {
+      const std::int64_t delay = std::int64_t{fake().wake->delayMs} * 1000;
       fake::FireWake(std::max(offsetMicros, -delay / 2));
     }
-  }
-
-  // The letters typed: the virtual keys of the down events, each followed by its own up.
-  static std::string Typed() {
-    std::string letters;
-    const auto& e = state().keyEvents;
-    for (std::size_t i = 0; i < e.size(); i += 2) {
-      EXPECT_FALSE(e[i].keyUp) << i;
-      EXPECT_TRUE(i + 1 < e.size() && e[i + 1].keyUp && e[i + 1].code == e[i].code) << i;
-      letters += static_cast<char>(e[i].code);
-    }
-    return letters;
   }
 
   // The shortest time any key was held, and the shortest time between a key's release and
   // the next key's press, in microseconds.
   static std::pair<std::int64_t, std::int64_t> ShortestHoldAndGap() {
-    const auto& t = state().keyEventTimes;
+    const auto& t = fake().keyEventTimes;
     std::int64_t hold = INT64_MAX, gap = INT64_MAX;
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
       std::int64_t& shortest = i % 2 == 0 ? hold : gap;
@@ -59,7 +48,7 @@ class PacedTyping : public ::testing::Test {
 TEST_F(PacedTyping, PaceZeroTypesTheWholeCodeAtOnceWithNoTimer) {
   typist_.Type("QUILTBOX");
   EXPECT_EQ(Typed(), "QUILTBOX");
-  EXPECT_FALSE(state().wake);
+  EXPECT_FALSE(fake().wake);
   EXPECT_FALSE(typist_.busy());
   // A second code right away follows the first: nothing is dropped at pace 0.
   typist_.Type("GOBLET");
@@ -79,9 +68,9 @@ TEST_F(PacedTyping, HoldsAndGapsAreNeverShorterThanThePaceHoweverTheTimersFire) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state().keyEvents.clear();
-    state().keyEventTimes.clear();
-    state().nowMicros += 1'000'000;  // well after the last case's keys
+    fake().keyEvents.clear();
+    fake().keyEventTimes.clear();
+    fake().nowMicros += 1'000'000;  // well after the last case's keys
     typist_.SetPace(20);
     typist_.Type("QUILTBOX");
     EXPECT_TRUE(typist_.busy());
@@ -96,14 +85,14 @@ TEST_F(PacedTyping, HoldsAndGapsAreNeverShorterThanThePaceHoweverTheTimersFire) 
       EXPECT_LE(gap, 21'000);
     }
     EXPECT_FALSE(typist_.busy());
-    EXPECT_FALSE(state().wake) << "no timer runs once the code is typed";
+    EXPECT_FALSE(fake().wake) << "no timer runs once the code is typed";
   }
 }
 
 TEST_F(PacedTyping, ThePaceCountsFromWhenTheSystemTookTheKeyIn) {
   // Downs taken in 5 ms late, ups at once: timed from the sending, the holds would come out
   // 5 ms short where the game sees them.
-  state().injectionDelays = {5'000, 0};
+  fake().injectionDelays = {5'000, 0};
   typist_.SetPace(20);
   typist_.Type("GOBLET");
   RunWakes();
@@ -116,10 +105,10 @@ TEST_F(PacedTyping, ThePaceCountsFromWhenTheSystemTookTheKeyIn) {
 TEST_F(PacedTyping, TheFirstKeyGoesDownAtOnceAndScanCodesGoWithTheKeys) {
   typist_.SetPace(40);
   typist_.Type("QA");
-  ASSERT_EQ(state().keyEvents.size(), 1u);
-  EXPECT_EQ(state().keyEvents[0], (KeyEvent{'Q', 0x10, false}));
+  ASSERT_EQ(fake().keyEvents.size(), 1u);
+  EXPECT_EQ(fake().keyEvents[0], (KeyEvent{'Q', 0x10, false}));
   RunWakes();
-  EXPECT_EQ(state().keyEvents,
+  EXPECT_EQ(fake().keyEvents,
             (std::vector<KeyEvent>{
                 {'Q', 0x10, false}, {'Q', 0x10, true}, {'A', 0x1E, false}, {'A', 0x1E, true}}));
 }
@@ -140,7 +129,7 @@ TEST_F(PacedTyping, ACodeRightAfterAnotherWaitsOutTheGapAfterItsLastKey) {
   typist_.Type("AB");
   RunWakes();
   ASSERT_FALSE(typist_.busy());
-  state().nowMicros += 5'000;  // a held digit's next repeat, 5 ms after the last key came up
+  fake().nowMicros += 5'000;  // a held digit's next repeat, 5 ms after the last key came up
   typist_.Type("CD");
   EXPECT_EQ(Typed(), "AB") << "the next code's first key waits for the gap";
   RunWakes();
@@ -153,10 +142,10 @@ TEST_F(PacedTyping, StoppingReleasesAHeldKeyAndEndsTheCode) {
   typist_.Type("HUMMINGBIRD");
   fake::FireWake();
   fake::FireWake();  // U down
-  ASSERT_FALSE(state().keyEvents.back().keyUp);
+  ASSERT_FALSE(fake().keyEvents.back().keyUp);
   typist_.Stop();
   EXPECT_EQ(Typed(), "HU") << "the held U comes up, nothing more goes down";
-  EXPECT_FALSE(state().wake);
+  EXPECT_FALSE(fake().wake);
   EXPECT_FALSE(typist_.busy());
   // Stopping between keys releases nothing twice.
   typist_.Type("AB");
@@ -171,7 +160,7 @@ TEST_F(PacedTyping, ACharacterWithoutAKeyTakesItsTurnWithoutAPress) {
   RunWakes();
   EXPECT_EQ(Typed(), "AB") << "nothing is sent for a character the layout has no key for";
   // Its turn still passes: B goes down a whole pace after the turn, which came a pace after A.
-  const auto& t = state().keyEventTimes;
+  const auto& t = fake().keyEventTimes;
   ASSERT_EQ(t.size(), 4u);
   EXPECT_GE(t[2] - t[1], 20'000);
   EXPECT_FALSE(typist_.busy());

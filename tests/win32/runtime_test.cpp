@@ -1,5 +1,7 @@
-// The runtime against the real user32 and gdi32: the window it builds from the trainer's form,
-// when it raises events, its message loop, and how the process ends.
+// The runtime against the real user32 and gdi32, in what is Windows' own: the window's frame,
+// classes, styles, icons and font, its texts read back, messages sent while it is built, what a
+// double click's result does to its message, the labels' pixels, and how the process ends. What
+// every backend keeps alike runs here too, from tests/support/runtime_contract.cpp.
 
 #include <gtest/gtest.h>
 
@@ -12,20 +14,19 @@
 #include <shellapi.h>
 
 #include "app/trainer_window.h"
-#include "platform/gradient.h"
 #include "platform/backend.h"
 #include "platform/exit_routine.h"
+#include "platform/gradient.h"
 #include "platform/win32/win32.h"
 #include "tests/support/recording_form.h"
+#include "tests/support/runtime_contract.h"
 #include "tests/win32/render.h"
 
 namespace {
 
 using testforms::recorder;
 
-HWND Unit(const platform::Form& form, platform::UnitId unit) {
-  return reinterpret_cast<HWND>(platform::UnitHandle(form, unit));
-}
+HWND Hwnd(platform::NativeHandle handle) { return reinterpret_cast<HWND>(handle); }
 
 std::wstring TextOf(HWND hwnd) {
   wchar_t buffer[512] = {};
@@ -33,65 +34,36 @@ std::wstring TextOf(HWND hwnd) {
   return buffer;
 }
 
-void DrainQueue() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message != WM_QUIT) DispatchMessageW(&msg);
-  }
-}
-
-// Key state as GetKeyState will read it on this thread.
-void HoldKeys(std::initializer_list<int> keys) {
-  BYTE state[256] = {};
-  for (int k : keys) state[k] = 0x80;
-  SetKeyboardState(state);
-}
-
-class Runtime : public ::testing::Test {
+class Runtime : public testforms::RuntimeTest {
  protected:
-  void SetUp() override {
-    testforms::ResetRecorder();
-    HoldKeys({});
-    platform::InitRuntime();
-  }
-  void TearDown() override {
-    if (IsWindow(window_)) DestroyWindow(window_);
-    DrainQueue();
-    platform::FinishRuntime();
-    HoldKeys({});
-  }
-  const platform::Form& Load(const platform::Form& form = testforms::RecordingForm()) {
-    platform::LoadStartupWindow(form);
-    window_ = Unit(form, app::TrainerWindow);
-    return form;
-  }
-  HWND window_ = nullptr;
+  HWND Window() const { return Hwnd(window_); }
+  HWND UnitHwnd(platform::UnitId unit) const { return Hwnd(Unit(unit)); }
 };
 
 TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
   const platform::UnitDef& def = Load().units[app::TrainerWindow];
+  const HWND window = Window();
   RECT outer;
-  GetWindowRect(window_, &outer);
+  GetWindowRect(window, &outer);
   EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - def.width) / 2);
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - def.height) / 2);
   EXPECT_EQ(outer.right - outer.left, def.width);
   EXPECT_EQ(outer.bottom - outer.top, def.height);
 
-  const LONG style = GetWindowLongW(window_, GWL_STYLE);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
   EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_CLIPCHILDREN);
   EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD));
-  EXPECT_EQ(GetWindowLongW(window_, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
-  EXPECT_EQ(GetClassLongW(window_, GCL_STYLE),
+  EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+  EXPECT_EQ(GetClassLongW(window, GCL_STYLE),
             static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
-  EXPECT_EQ(GetWindow(window_, GW_OWNER), nullptr);
-  EXPECT_TRUE(IsWindowVisible(window_));
-  EXPECT_TRUE(IsWindowUnicode(window_));
+  EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  EXPECT_TRUE(IsWindowUnicode(window));
 
   // Both icons come from the executable's own 32 x 32 image, not the system's default.
-  const auto big = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_BIG, 0));
-  const auto small = reinterpret_cast<HICON>(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0));
+  const auto big = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+  const auto small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
   const HICON fallback = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   ASSERT_NE(big, nullptr);
   ASSERT_NE(small, nullptr);
@@ -105,69 +77,34 @@ TEST_F(Runtime, WindowIsCentredWithTheFormsOuterSizeAndFixedFrame) {
   EXPECT_EQ(bm.bmHeight, 32);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
-  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)),
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)),
             GetStockObject(DEFAULT_GUI_FONT));
 }
 
-TEST_F(Runtime, UnitsSitAtTheirPlacesStackedInFormOrder) {
+TEST_F(Runtime, UnitsArePlainChildWindowsAndATimerOfPeriodZeroStartsNoSystemTimer) {
   const auto& form = Load();
-  // Form order is stacking order: the children from the top down are the units after the window.
-  HWND child = GetWindow(window_, GW_CHILD);
   for (platform::UnitId unit = 1; unit < static_cast<platform::UnitId>(form.units.size()); ++unit) {
-    const platform::UnitDef& def = form.units[unit];
-    SCOPED_TRACE(std::string(def.name));
-    HWND hwnd = Unit(form, unit);
-    EXPECT_EQ(child, hwnd);
-    child = GetWindow(child, GW_HWNDNEXT);
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
-    const RECT place{def.left, def.top, def.left + def.width, def.top + def.height};
-    EXPECT_TRUE(EqualRect(&r, &place))
-        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    // Labels show; timers are only names for their events.
-    EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, def.kind == platform::UnitKind::Label);
-    const LONG style = GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE;
+    SCOPED_TRACE(std::string(form.units[unit].name));
+    const LONG style = GetWindowLongW(UnitHwnd(unit), GWL_STYLE) & ~WS_VISIBLE;
     EXPECT_EQ(style, WS_CHILD | WS_CLIPSIBLINGS);
-    EXPECT_EQ(GetWindowLongW(hwnd, GWL_EXSTYLE), 0);
+    EXPECT_EQ(GetWindowLongW(UnitHwnd(unit), GWL_EXSTYLE), 0);
   }
-  EXPECT_EQ(child, nullptr);
-  EXPECT_EQ(GetClassLongW(Unit(form, app::KeyList), GCL_STYLE),
+  EXPECT_EQ(GetClassLongW(UnitHwnd(app::KeyList), GCL_STYLE),
             static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
-  EXPECT_EQ(GetClassLongW(Unit(form, app::QuiltboxTimer), GCL_STYLE),
-            static_cast<DWORD>(CS_DBLCLKS));
+  EXPECT_EQ(GetClassLongW(UnitHwnd(app::QuiltboxTimer), GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS));
   // Period 0: no timer was started, so there is none to kill.
-  EXPECT_FALSE(KillTimer(Unit(form, app::QuiltboxTimer), 1000));
+  EXPECT_FALSE(KillTimer(UnitHwnd(app::QuiltboxTimer), 1000));
 }
 
 TEST_F(Runtime, TextsReadBackExactlyThroughTheWideFunctions) {
-  const auto& form = Load();
-  EXPECT_EQ(TextOf(window_), L"Vantrope修改器V1.0  By：Ketterly");
-  EXPECT_EQ(TextOf(Unit(form, app::CreditLine)), L"制作人：By:Ketterly");
-  EXPECT_EQ(TextOf(Unit(form, app::Note)), L"开户功能是按F1 F2 不是1 2");
-  EXPECT_EQ(TextOf(Unit(form, app::KeyList)),
+  Load();
+  EXPECT_EQ(TextOf(Window()), L"Vantrope修改器V1.0  By：Ketterly");
+  EXPECT_EQ(TextOf(UnitHwnd(app::CreditLine)), L"制作人：By:Ketterly");
+  EXPECT_EQ(TextOf(UnitHwnd(app::Note)), L"开户功能是按F1 F2 不是1 2");
+  EXPECT_EQ(TextOf(UnitHwnd(app::KeyList)),
             L"1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n"
             L"5得到一辆坦克   \r\n6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n"
             L"9变成黑手党成员");
-}
-
-TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheWindowStillHidden) {
-  Load();
-  EXPECT_EQ(recorder().created, 1);
-  EXPECT_TRUE(recorder().createdSawUnits);
-  EXPECT_TRUE(recorder().createdSawLabelsShown);
-  EXPECT_TRUE(recorder().createdSawTimersHidden);
-  EXPECT_TRUE(recorder().createdSawWindowHidden);
-  EXPECT_TRUE(IsWindowVisible(window_));
-}
-
-TEST_F(Runtime, AWindowClosedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
-  recorder().onCreated = testforms::DestroyWindowFromHandler;
-  Load();
-  EXPECT_FALSE(IsWindow(window_));
-  platform::RunMessageLoop();  // returns at once: no window is alive
-  MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
 // A hook that fires a label's feedback message while the window is still being built.
@@ -189,45 +126,14 @@ TEST_F(Runtime, EventsRaisedWhileLoadingAreDroppedNotQueued) {
   loadingHook =
       SetWindowsHookExW(WH_CALLWNDPROC, SendFeedbackWhileLoading, nullptr, GetCurrentThreadId());
   ASSERT_NE(loadingHook, nullptr);
-  const auto& form = Load();
+  Load();
   UnhookWindowsHookEx(loadingHook);
   EXPECT_TRUE(recorder().feedback.empty());
-  DrainQueue();  // a posted one was dispatched during loading, not kept for later
+  testforms::backend::HandlePending();  // a posted one was dispatched during loading, not kept
   EXPECT_TRUE(recorder().feedback.empty());
-
-  recorder().feedbackResult = 77;
-  EXPECT_EQ(
-      SendMessageW(Unit(form, app::KeyList), platform::win32::kHotkeyFeedbackMessage, 33001, -5),
-      77);
+  // Once loaded, the same message raises the event.
+  SendMessageW(UnitHwnd(app::KeyList), platform::win32::kHotkeyFeedbackMessage, 33001, -5);
   EXPECT_EQ(recorder().feedback, (std::vector<std::int32_t>{33001, -5}));
-  // A handler that gives no result answers 0.
-  EXPECT_EQ(
-      SendMessageW(Unit(form, app::CreditLine), platform::win32::kHotkeyFeedbackMessage, 1, 2), 0);
-  EXPECT_EQ(recorder().creditLineFeedback, 1);
-}
-
-struct EscCase {
-  std::initializer_list<int> held;
-  bool closes;
-};
-
-TEST_F(Runtime, EscClosesOnlyWithoutCtrlShiftOrAlt) {
-  const EscCase cases[] = {
-      {{}, true}, {{VK_CONTROL}, false}, {{VK_SHIFT}, false}, {{VK_MENU}, false}};
-  for (const EscCase& c : cases) {
-    testforms::ResetRecorder();
-    const auto& form = Load();
-    HoldKeys(c.held);
-    PostMessageW(Unit(form, app::KeyList), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    // Ends the loop either way; the close-query count tells whether Esc closed first.
-    PostMessageW(window_, WM_CLOSE, 0, 0);
-    platform::RunMessageLoop();
-    HoldKeys({});
-    EXPECT_FALSE(IsWindow(window_));
-    EXPECT_EQ(recorder().closeQueries, 1) << "held " << c.held.size();
-    // The second WM_CLOSE, when Esc closed, found no window and raised nothing.
-    DrainQueue();
-  }
 }
 
 // Counts what actually gets dispatched to a label, behind the runtime's own procedure.
@@ -237,61 +143,32 @@ LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_LBUTTONDBLCLK) ++dispatchedDoubleClicks;
   return CallWindowProcW(labelProc, h, m, w, l);
 }
-void CountDispatchedDoubleClicks(HWND label) {
-  dispatchedDoubleClicks = 0;
-  labelProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
-}
-
-TEST_F(Runtime, DoubleClickOnTheKeyListRaisesItsEventWithPositionAndModifiers) {
-  const auto& form = Load();
-  HWND keyList = Unit(form, app::KeyList);
-  // Count what actually gets dispatched to the label.
-  CountDispatchedDoubleClicks(keyList);
-
-  HoldKeys({VK_CONTROL, VK_MENU});
-  recorder().doubleClickResult = 1;
-  PostMessageW(keyList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(0xFFFF, 20));
-  recorder().doubleClickResult = 1;
-  PostMessageW(window_, WM_CLOSE, 0, 0);
-  platform::RunMessageLoop();
-  EXPECT_EQ(recorder().doubleClick, (std::vector<std::int32_t>{65535, 20, 1 + 4}));
-  EXPECT_EQ(dispatchedDoubleClicks, 1);
-}
 
 TEST_F(Runtime, ADoubleClickHandlerResultOfZeroKeepsTheMessageFromDispatch) {
-  const auto& form = Load();
-  HWND keyList = Unit(form, app::KeyList);
-  CountDispatchedDoubleClicks(keyList);
-  recorder().doubleClickResult = 0;
-  PostMessageW(keyList, WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 4));
-  PostMessageW(window_, WM_CLOSE, 0, 0);
-  platform::RunMessageLoop();
-  EXPECT_EQ(recorder().doubleClick, (std::vector<std::int32_t>{3, 4, 0}));
-  EXPECT_EQ(dispatchedDoubleClicks, 0);
-}
-
-TEST_F(Runtime, ATimerWithAPeriodRaisesItsEventFromTheLoop) {
-  Load(testforms::TickingForm());
-  platform::RunMessageLoop();  // the third tick closes the window
-  EXPECT_EQ(recorder().periodic, 3);
-  EXPECT_FALSE(IsWindow(window_));
-}
-
-TEST_F(Runtime, SetVisibleHidesAndShowsWithoutDestroying) {
-  const auto& form = Load();
-  platform::SetVisible(form, app::TrainerWindow, false);
-  EXPECT_FALSE(IsWindowVisible(window_));
-  EXPECT_TRUE(IsWindow(Unit(form, app::KeyList)));
-  platform::SetVisible(form, app::TrainerWindow, true);
-  EXPECT_TRUE(IsWindowVisible(window_));
+  Load();
+  labelProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      UnitHwnd(app::KeyList), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+  struct Case {
+    platform::EventResult result;
+    int dispatched;
+  };
+  for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(*c.result);
+    dispatchedDoubleClicks = 0;
+    recorder().doubleClick.clear();
+    recorder().doubleClickResult = c.result;
+    testforms::backend::DoubleClick(Unit(app::KeyList), 3, 4, 0);
+    testforms::backend::HandlePending();
+    EXPECT_EQ(recorder().doubleClick, (std::vector<std::int32_t>{3, 4, 0}));
+    EXPECT_EQ(dispatchedDoubleClicks, c.dispatched);
+  }
 }
 
 TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelongs) {
   const auto& form = Load();
   for (platform::UnitId unit : {app::KeyList, app::CreditLine, app::Note}) {
     SCOPED_TRACE(std::string(form.units[unit].name));
-    const testrender::Rendered r = testrender::Render(Unit(form, unit));
+    const testrender::Rendered r = testrender::Render(UnitHwnd(unit));
     ASSERT_EQ(r.height, form.units[unit].height);
     // The right-most column holds no text: every row is the rule's colour.
     for (int y = 0; y < r.height; ++y) {

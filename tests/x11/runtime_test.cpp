@@ -1,12 +1,12 @@
-// The X11 runtime against a real X server: the window it builds from the trainer's form, what
-// other clients see of it, when it raises events, and how its loop ends.
+// The X11 runtime against a real X server, in what is X11's own: the window's size, hints and
+// frame as a window manager sees them, its caption and icon properties, the labels' pixels and
+// fonts, and how two presses make a double click. What every backend keeps alike runs here too,
+// from tests/support/runtime_contract.cpp.
 
 // clang-format off
 // GoogleTest before Xlib, whose None and Bool macros would break its templates.
 #include <gtest/gtest.h>
 // clang-format on
-
-#include "platform/backend.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "app/trainer_window.h"
+#include "platform/backend.h"
 #include "platform/gradient.h"
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 #include "tests/support/recording_form.h"
+#include "tests/support/runtime_contract.h"
 #include "tests/x11/x_client.h"
 
 namespace {
@@ -43,49 +45,16 @@ const platform::UnitDef& kKeyList = app::trainerWindow.units[app::KeyList];
 const platform::UnitDef& kCreditLine = app::trainerWindow.units[app::CreditLine];
 const platform::UnitDef& kNote = app::trainerWindow.units[app::Note];
 
-class Runtime : public ::testing::Test {
+class Runtime : public testforms::RuntimeTest {
  protected:
   void SetUp() override {
-    VT_REQUIRE_DISPLAY();
+    RuntimeTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(client_) << "cannot open the display";
-    testforms::ResetRecorder();
-    platform::InitRuntime();
   }
-  void TearDown() override {
-    if (platform::x11::CurrentDisplay()) platform::FinishRuntime();
-  }
-  const platform::Form& Load(const platform::Form& form = testforms::RecordingForm()) {
-    platform::LoadStartupWindow(form);
-    form_ = &form;
-    window_ = Unit(platform::UnitId{app::TrainerWindow});
-    return form;
-  }
-  Window Unit(platform::UnitId unit) const {
-    return static_cast<Window>(platform::UnitHandle(*form_, unit));
-  }
-  Point ToRoot(Point client) const {
-    const Point origin = client_.RootOrigin(window_);
-    return {origin.x + client.x, origin.y + client.y};
-  }
-  void Focus() const {
-    XSetInputFocus(client_.get(), window_, RevertToPointerRoot, CurrentTime);
-    client_.Sync();
-  }
-  void SendCloseRequest() const {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window_;
-    e.xclient.message_type = XInternAtom(client_.get(), "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(client_.get(), "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(client_.get(), window_, False, NoEventMask, &e);
-    client_.Sync();
-  }
+  Window Unit(platform::UnitId unit) const { return static_cast<Window>(RuntimeTest::Unit(unit)); }
 
   xclient::Client client_;
-  const platform::Form* form_ = nullptr;
-  Window window_ = 0;
 };
 
 TEST_F(Runtime, WindowHasTheWindowsClientAreaCentredWithAFixedCloseOnlyFrame) {
@@ -364,78 +333,6 @@ TEST(IconFile, ADamagedPngGivesNoImage) {
   }
 }
 
-TEST_F(Runtime, UnitsAreStackedInFormOrderAndEachPointBelongsToTheTopmost) {
-  Load();
-  // Bottom to top, as the server lists them.
-  EXPECT_EQ(client_.Children(window_),
-            (std::vector<Window>{Unit(app::QuiltboxTimer), Unit(app::MarbleGateTimer),
-                                 Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)}));
-  for (platform::UnitId unit = 1; unit < 6; ++unit) {
-    const platform::UnitDef& def = form_->units[unit];
-    SCOPED_TRACE(std::string(def.name));
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(client_.get(), Unit(unit), window_, 0, 0, &x, &y, &child);
-    EXPECT_EQ(x, def.left);
-    EXPECT_EQ(y, def.top);
-    const Point size = client_.Size(Unit(unit));
-    EXPECT_EQ(size.x, def.width);
-    EXPECT_EQ(size.y, def.height);
-    EXPECT_EQ(client_.MapState(Unit(unit)),
-              def.kind == platform::UnitKind::Label ? IsViewable : IsUnmapped);
-  }
-
-  struct PointCase {
-    Point client;
-    platform::UnitId owner;  // 0: the window itself
-  };
-  // Each label's uncovered part, corner to corner, and the window's own strips around them.
-  const int keyListBottom = kKeyList.top + kKeyList.height - 1;
-  const int labelsBottom = kNote.top + kNote.height - 1;
-  const PointCase points[] = {
-      {{kKeyList.left, kKeyList.top}, app::KeyList},
-      {{kCreditLine.left - 1, keyListBottom}, app::KeyList},
-      {{kCreditLine.left, kCreditLine.top}, app::CreditLine},
-      {{kNote.left - 1, labelsBottom}, app::CreditLine},
-      {{kNote.left, kNote.top}, app::Note},
-      {{kClientWidth - 1, labelsBottom}, app::Note},
-      {{0, kKeyList.top - 1}, 0},
-      {{kCreditLine.left - 1, kKeyList.top - 1}, 0},
-      {{(kCreditLine.left + kNote.left) / 2, labelsBottom + 1}, 0},
-  };
-  for (const PointCase& p : points) {
-    int x = 0, y = 0;
-    Window child = None;
-    XTranslateCoordinates(client_.get(), window_, window_, p.client.x, p.client.y, &x, &y, &child);
-    EXPECT_EQ(child, p.owner ? Unit(p.owner) : None) << p.client.x << "," << p.client.y;
-  }
-}
-
-TEST_F(Runtime, CreatedRunsWithEveryUnitBuiltAndTheLabelsMappedWhileTheWindowIsNot) {
-  Load();
-  EXPECT_EQ(recorder().created, 1);
-  EXPECT_TRUE(recorder().createdSawUnits);
-  EXPECT_TRUE(recorder().createdSawLabelsShown);
-  EXPECT_TRUE(recorder().createdSawTimersHidden);
-  EXPECT_TRUE(recorder().createdSawWindowHidden);
-  EXPECT_EQ(client_.MapState(window_), IsViewable);
-}
-
-TEST_F(Runtime, AWindowDestroyedByItsCreatedEventIsNeverShownAndTheLoopDoesNotRun) {
-  Window seen = 0;
-  recorder().onCreated = [&] {
-    seen = static_cast<Window>(platform::UnitHandle(*form_, app::TrainerWindow));
-    testforms::DestroyWindowFromHandler();
-  };
-  form_ = &testforms::RecordingForm();
-  Load();
-  ASSERT_NE(seen, 0u);
-  EXPECT_EQ(window_, 0u);
-  EXPECT_FALSE(client_.Exists(seen));
-  platform::RunMessageLoop();  // returns at once: no window is alive
-  EXPECT_FALSE(recorder().watchdogFired);
-}
-
 TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
   const auto& form = Load();
   XImage* image =
@@ -489,66 +386,11 @@ TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
   XDestroyImage(image);
 }
 
-struct CloseCase {
-  const char* name;
-  KeySym held;  // NoSymbol: Esc alone
-  bool closeRequest;
-  bool closes;
-};
-
-TEST_F(Runtime, EscAndTheCloseRequestCloseTheWindowButEscWithAModifierDoesNot) {
-  const CloseCase cases[] = {
-      {"Esc", NoSymbol, false, true},          {"Ctrl+Esc", XK_Control_L, false, false},
-      {"Shift+Esc", XK_Shift_L, false, false}, {"Alt+Esc", XK_Alt_L, false, false},
-      {"close request", NoSymbol, true, true},
-  };
-  for (const CloseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    testforms::ResetRecorder();
-    Load();
-    const Window window = window_;
-    Focus();
-    if (c.closeRequest) {
-      SendCloseRequest();
-    } else if (c.held != NoSymbol) {
-      client_.TapHolding(c.held, XK_Escape);
-    } else {
-      client_.Tap(XK_Escape);
-    }
-    platform::x11::PumpEvents();
-    EXPECT_EQ(client_.Exists(window), !c.closes);
-    EXPECT_EQ(platform::UnitHandle(*form_, app::TrainerWindow) != 0, !c.closes);
-    EXPECT_EQ(recorder().closeQueries, c.closes ? 1 : 0);
-    if (!c.closes) {
-      SendCloseRequest();
-      platform::x11::PumpEvents();
-      ASSERT_FALSE(client_.Exists(window));
-    }
-  }
-}
-
-TEST_F(Runtime, ClosingTheWindowEndsTheLoop) {
-  Load();
-  Focus();
-  client_.Tap(XK_Escape);
-  platform::RunMessageLoop();
-  EXPECT_FALSE(recorder().watchdogFired);
-  EXPECT_FALSE(client_.Exists(window_));
-}
-
-TEST_F(Runtime, ATimerWithAPeriodRaisesItsEventFromTheLoop) {
-  Load(testforms::TickingForm());
-  platform::RunMessageLoop();  // the third tick destroys the window
-  EXPECT_EQ(recorder().periodic, 3);
-  EXPECT_FALSE(recorder().watchdogFired);
-  EXPECT_FALSE(client_.Exists(window_));
-}
-
+// The rules X11 leaves to the runtime; the modifiers a double click reports are the contract's.
 struct Press {
   platform::UnitId unit;
   Time time;
   int x, y;
-  unsigned state = 0;
 };
 struct ClickCase {
   const char* name;
@@ -567,12 +409,6 @@ TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel)
       {"4 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 14, 36}}, {14, 36, 0}},
       {"5 px off", {{app::KeyList, 1000, 10, 40}, {app::KeyList, 1100, 15, 40}}, {}},
       {"another label first", {{app::CreditLine, 1000, 10, 40}, {app::KeyList, 1100, 10, 40}}, {}},
-      {"ctrl and alt held",
-       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ControlMask | Mod1Mask}},
-       {3, 4, 1 + 4}},
-      {"shift held",
-       {{app::KeyList, 1000, 3, 4}, {app::KeyList, 1100, 3, 4, ShiftMask}},
-       {3, 4, 2}},
       {"a third press starts afresh",
        {{app::KeyList, 1000, 5, 5}, {app::KeyList, 1100, 5, 5}, {app::KeyList, 1200, 5, 5}},
        {5, 5, 0}},
@@ -589,7 +425,6 @@ TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel)
       e.xbutton.time = base + p.time;
       e.xbutton.x = p.x;
       e.xbutton.y = p.y;
-      e.xbutton.state = p.state;
       e.xbutton.button = Button1;
       e.xbutton.same_screen = True;
       XSendEvent(client_.get(), e.xbutton.window, False, ButtonPressMask, &e);
@@ -599,46 +434,6 @@ TEST_F(Runtime, TwoPressesMakeADoubleClickOnlyWhenCloseInTimeAndPlaceOnOneLabel)
     EXPECT_EQ(recorder().doubleClick, c.doubleClicks);
     base += 100000;  // far from this case's presses, so the next case starts afresh
   }
-}
-
-struct PointerCase {
-  const char* name;
-  Point client;
-  unsigned long secondDelayMs;
-  std::vector<std::int32_t> doubleClicks;
-};
-
-TEST_F(Runtime, RealDoubleClicksReachOnlyTheUncoveredKeyList) {
-  Load();
-  // Client points; the key list reports its own coordinates, a row up from the window's.
-  const int below = kNote.top + kNote.height + 3;
-  const PointerCase cases[] = {
-      {"key list", {10, 50}, 0, {10, 50 - kKeyList.top, 0}},
-      {"credit line", {kCreditLine.left + 10, 50}, 0, {}},
-      {"note line", {kNote.left + 84, 50}, 0, {}},
-      {"row above the key list", {10, kKeyList.top - 1}, 0, {}},
-      {"band below the labels", {10, below}, 0, {}},
-      {"slow second click", {20, 60}, 600, {}},
-  };
-  for (const PointerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    recorder().doubleClick.clear();
-    client_.Click(ToRoot(c.client));
-    client_.Click(ToRoot(c.client), c.secondDelayMs);
-    platform::x11::PumpEvents();
-    EXPECT_EQ(recorder().doubleClick, c.doubleClicks);
-  }
-}
-
-TEST_F(Runtime, SetVisibleWithdrawsAndShowsTheWindowWithoutDestroyingIt) {
-  const auto& form = Load();
-  platform::SetVisible(form, app::TrainerWindow, false);
-  XSync(platform::x11::CurrentDisplay(), False);
-  EXPECT_EQ(client_.MapState(window_), IsUnmapped);
-  EXPECT_EQ(client_.MapState(Unit(app::KeyList)), IsUnviewable);
-  platform::SetVisible(form, app::TrainerWindow, true);
-  XSync(platform::x11::CurrentDisplay(), False);
-  EXPECT_EQ(client_.MapState(window_), IsViewable);
 }
 
 TEST(LabelFonts, TheKeyListFaceAndTheStockFontCoverTheirTextsAtTheirSizes) {
