@@ -77,6 +77,11 @@ INJECTION_CASES = [
 
 # --- numbers and their words
 
+def shorter_than(durations, pace):
+    """How many holds or gaps came out shorter than the pace."""
+    return sum(1 for v in durations if v < pace)
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
@@ -480,8 +485,7 @@ def paced_typing_table(fig):
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
     ]
     for _, build_name, pace, r in each_pace_run(fig, runs):
-        short_h = sum(1 for v in r["hold"] if v < pace)
-        short_g = sum(1 for v in r["gap"] if v < pace)
+        short_h, short_g = shorter_than(r["hold"], pace), shorter_than(r["gap"], pace)
         code_med = median(r["code"])
         rows.append(
             f"| {build_name} | {pace} | {len(r['hold'])} | {over(min(r['hold']), pace)} "
@@ -1017,8 +1021,7 @@ def pace_details(fig):
         "|---|---:|---:|---:|---:|---|---:|---:|---|---:|",
     ]
     for _, build_name, pace, r in each_pace_run(fig, runs):
-        sh = sum(1 for v in r["hold_stamp"] if v < pace)
-        sg = sum(1 for v in r["gap_stamp"] if v < pace)
+        sh, sg = shorter_than(r["hold_stamp"], pace), shorter_than(r["gap_stamp"], pace)
         rows.append(
             f"| {build_name} | {pace} | {r['codes']} | {fmt(max(r['hold']), 2)} "
             f"| {fmt(max(r['gap']), 2)} | {fmt(min(r['code']))} to {fmt(max(r['code']))} "

@@ -10,46 +10,12 @@
 # window; once more without a window manager, where only the look at each press can tell.
 source "$(dirname "$0")/lib.sh"
 
-SHARED_DISPLAY=$DISPLAY
-F_STARTED=()
 # A settings file of the user's must not name a game for the runs that name none.
 export XDG_CONFIG_HOME=$X_TMP/config
 SETTINGS=$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini
 WAITING=" — 等待 "
 
-# Gone, or a zombie that only waits to be reaped.
-f_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-f_display_up() { xdpyinfo >/dev/null 2>&1; }
-f_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
-# A display of its own with openbox running; sets DISPLAY. Openbox announces itself on the root
-# before it is ready, and a window mapped meanwhile may never be mapped at all: its own start-up
-# command, run once it is ready, says when windows can come.
-f_desktop_up() {
-  local n=140 ready=$X_TMP/openbox.ready
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  F_STARTED+=($!)
-  export DISPLAY=":$n"
-  check_wait 10 f_display_up || return 1
-  openbox --sm-disable --startup "touch '$ready'" </dev/null >/dev/null 2>&1 &
-  F_STARTED+=($!)
-  check_wait 20 test -e "$ready" && f_wm_up
-}
-# The display goes first: its clients end with it.
-f_desktop_down() {
-  [ -n "${TRAINER_PID:-}" ] && x_stop_trainer
-  TRAINER_PID=
-  local pid
-  [ ${#F_STARTED[@]} = 0 ] || kill "${F_STARTED[0]}" 2>/dev/null
-  for pid in "${F_STARTED[@]:1}"; do
-    check_wait 10 f_ended "$pid" || kill "$pid" 2>/dev/null
-  done
-  for pid in "${F_STARTED[@]}"; do wait "$pid" 2>/dev/null; done
-  F_STARTED=()
-  export DISPLAY=$SHARED_DISPLAY
-}
-trap 'f_desktop_down; x_cleanup' EXIT
+trap 'x_desktop_down; x_cleanup' EXIT
 
 # The game, a program of another class than the target, typing into files of its own; sets
 # GAME_XID.
@@ -62,26 +28,6 @@ f_start_game() {
   check_wait 20 f_game_shown
 }
 f_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_TMP/game.out") && [ -n "$GAME_XID" ]; }
-
-# Every top-level window made on the display, with marks in between to tell one run's from the
-# next, as options.sh keeps them.
-WINDOWS=$X_TMP/windows
-mark=0
-f_start_watcher() {
-  : >"$WINDOWS"
-  "$VT_HELPER" windows "$WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
-  check_track $!
-  check_wait 20 grep -qx watching "$X_TMP/windows.out"
-}
-f_mark() {
-  mark=$((mark + 1))
-  xprop -root -f VT_MARK 8s -set VT_MARK "$mark" && check_wait 10 grep -qx "mark $mark" "$WINDOWS"
-}
-f_windows_since_last_mark() {
-  awk -v from="mark $((mark - 1))" -v to="mark $mark" \
-    '$0 == from { on = 1; next } $0 == to { on = 0 } on && $1 == "created" { printf "%s ", $2 }' \
-    "$WINDOWS"
-}
 
 # In a UTF-8 locale, or xprop would write the caption's other characters as octal escapes.
 f_caption() {
@@ -182,13 +128,13 @@ check_game_named() {
 
 # Runs the trainer to its end; sets STATUS, OUT, ERR and MADE (the windows it made).
 f_run_trainer() {
-  f_mark
+  x_mark
   timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/run.out" 2>"$X_TMP/run.err"
   STATUS=$?
   OUT=$(cat "$X_TMP/run.out")
   ERR=$(cat "$X_TMP/run.err")
-  f_mark
-  MADE=$(f_windows_since_last_mark)
+  x_mark
+  MADE=$(x_windows_between_marks)
 }
 
 if ! mkdir -p "$(dirname "$SETTINGS")"; then
@@ -201,7 +147,7 @@ if ! command -v openbox >/dev/null; then
 fi
 
 WM=openbox
-if ! f_desktop_up; then
+if ! x_desktop_up 1024x768 openbox; then
   check_fail "setup: the display or openbox did not start"
   check_finish
 fi
@@ -214,7 +160,7 @@ if ! f_start_game; then
   check_fail "setup: the game did not start: $(cat "$X_TMP/game.out")"
   check_finish
 fi
-if ! f_start_watcher || ! f_mark; then
+if ! x_start_window_watcher || ! x_mark; then
   check_fail "setup: the window watcher did not start: $(cat "$X_TMP/windows.out")"
   check_finish
 fi
@@ -271,7 +217,7 @@ else
   check_fail "a bad settings line: status $STATUS, windows '$MADE', stdout '$OUT', stderr '$ERR'"
 fi
 rm -f "$SETTINGS"
-f_desktop_down
+x_desktop_down
 
 # Without a window manager nothing announces the move back to the target, and the trainer's
 # regular look may be a fifth of a second away: the look at the press must hand it on.

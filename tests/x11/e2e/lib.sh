@@ -108,3 +108,76 @@ x_locks_off() {
   x_lock_on 'Num Lock' && xdotool key Num_Lock
   return 0
 }
+
+# ---- Every top-level window made on the display, with marks in between to tell one run's
+# from the next ----
+X_WINDOWS=$X_TMP/windows
+X_MARK=0
+x_start_window_watcher() {
+  : >"$X_WINDOWS"
+  "$VT_HELPER" windows "$X_WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
+  check_track $!
+  check_wait 20 grep -qx watching "$X_TMP/windows.out"
+}
+x_mark() {
+  X_MARK=$((X_MARK + 1))
+  xprop -root -f VT_MARK 8s -set VT_MARK "$X_MARK" && check_wait 10 grep -qx "mark $X_MARK" "$X_WINDOWS"
+}
+# The windows made between the last two marks.
+x_windows_between_marks() {
+  awk -v from="mark $((X_MARK - 1))" -v to="mark $X_MARK" \
+    '$0 == from { on = 1; next } $0 == to { on = 0 } on && $1 == "created" { printf "%s ", $2 }' \
+    "$X_WINDOWS"
+}
+
+# ---- A desktop of the script's own: a display and a window manager on it ----
+X_SHARED_DISPLAY=$DISPLAY
+X_DESKTOP=()  # the display's server first, then what runs on it
+
+# Gone, or a zombie that only waits to be reaped.
+x_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+x_display_up() { xdpyinfo >/dev/null 2>&1; }
+x_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# x_desktop_up SIZE WM [COMMAND...]: an Xvfb of SIZE (WxH) on a free display, COMMAND run on it
+# (monitors, the pointer) before window manager WM (openbox, xfwm4 or metacity) starts and is
+# ready; sets DISPLAY.
+x_desktop_up() {
+  local size=$1 wm=$2 n=120 manager ready=$X_TMP/openbox.ready
+  shift 2
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  X_DESKTOP+=($!)
+  export DISPLAY=":$n"
+  check_wait 10 x_display_up || return 1
+  [ $# = 0 ] || "$@" || return 1
+  case $wm in
+    # Openbox names itself on the root window before it manages windows: a window mapped in
+    # between would never be mapped. Its start-up command runs once it does.
+    openbox) manager=(openbox --sm-disable --startup "touch '$ready'") ;;
+    # It wants a session bus for its settings.
+    xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
+    metacity) manager=(metacity --sm-disable) ;;
+  esac
+  rm -f "$ready"
+  "${manager[@]}" </dev/null >/dev/null 2>&1 &
+  X_DESKTOP+=($!)
+  check_wait 20 x_wm_up || return 1
+  [ "$wm" != openbox ] || check_wait 20 test -e "$ready"
+}
+
+# The display goes first: its clients end with it, and the window manager's session bus with
+# the window manager (killed, the bus's runner would leave the bus behind). The trainer goes
+# before it; DISPLAY is the shared one again.
+x_desktop_down() {
+  [ -n "${TRAINER_PID:-}" ] && x_stop_trainer
+  TRAINER_PID=
+  local pid
+  [ ${#X_DESKTOP[@]} = 0 ] || kill "${X_DESKTOP[0]}" 2>/dev/null
+  for pid in "${X_DESKTOP[@]:1}"; do
+    check_wait 10 x_ended "$pid" || kill "$pid" 2>/dev/null
+  done
+  for pid in "${X_DESKTOP[@]}"; do wait "$pid" 2>/dev/null; done
+  X_DESKTOP=()
+  export DISPLAY=$X_SHARED_DISPLAY
+}

@@ -4,24 +4,8 @@
 # --help prints the usage on stdout and ends with status 0, also without a window.
 source "$(dirname "$0")/lib.sh"
 
-# Every top-level window made on the display, with marks in between to tell one run's from the
-# next.
-X_WINDOWS=$X_TMP/windows
-"$VT_HELPER" windows "$X_WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
-check_track $!
-mark=0
-x_mark() {
-  mark=$((mark + 1))
-  xprop -root -f VT_MARK 8s -set VT_MARK "$mark" && check_wait 10 grep -qx "mark $mark" "$X_WINDOWS"
-}
-# The windows made between the last two marks.
-x_windows_between_marks() {
-  awk -v from="mark $((mark - 1))" -v to="mark $mark" \
-    '$0 == from { on = 1; next } $0 == to { on = 0 } on && $1 == "created" { printf "%s ", $2 }' \
-    "$X_WINDOWS"
-}
 # The target's own window shows the watcher sees windows being made.
-if ! check_wait 20 grep -qx watching "$X_TMP/windows.out" || ! x_start_target || ! x_mark ||
+if ! x_start_window_watcher || ! x_start_target || ! x_mark ||
   ! grep -qx "created $TARGET_XID" "$X_WINDOWS"; then
   check_fail "setup: the window watcher or the target did not start"
   check_finish

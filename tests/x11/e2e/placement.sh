@@ -7,23 +7,10 @@
 # Openbox must be installed; xfwm4 and metacity are tried too where they are.
 source "$(dirname "$0")/lib.sh"
 
-SHARED_DISPLAY=$DISPLAY
-P_STARTED=()
-
-# Gone, or a zombie that only waits to be reaped.
-p_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-p_display_up() { xdpyinfo >/dev/null 2>&1; }
-p_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
-# A display of SIZE with the monitors given as NAME:WxH+X+Y:OUTPUT, a leading * marking the
-# primary one, the pointer at POINTER (x,y) and window manager WM running; sets DISPLAY.
-p_desktop_up() {
-  local size=$1 monitors=$2 pointer=$3 wm=$4 n=120 monitor name geometry output manager
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-  P_STARTED+=($!)
-  export DISPLAY=":$n"
-  check_wait 10 p_display_up || return 1
+# The monitors given as NAME:WxH+X+Y:OUTPUT, a leading * marking the primary one, and the pointer
+# at POINTER (x,y), on the display just started.
+p_monitors() {
+  local monitors=$1 pointer=$2 monitor name geometry output
   for monitor in $monitors; do
     IFS=: read -r name geometry output <<<"$monitor"
     # xrandr takes sizes in pixels/millimetres; the millimetres do not matter here.
@@ -31,36 +18,15 @@ p_desktop_up() {
     xrandr --setmonitor "$name" "$geometry" "$output" >/dev/null || return 1
   done
   xdotool mousemove "${pointer%,*}" "${pointer#*,}"
-  case $wm in
-    # Openbox names itself on the root window before it manages windows: a window mapped in
-    # between would never be mapped. Its start-up command runs once it does.
-    openbox) manager=(openbox --sm-disable --startup "touch '$X_TMP/openbox.ready'") ;;
-    # It wants a session bus for its settings.
-    xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
-    metacity) manager=(metacity --sm-disable) ;;
-  esac
-  rm -f "$X_TMP/openbox.ready"
-  "${manager[@]}" </dev/null >/dev/null 2>&1 &
-  P_STARTED+=($!)
-  check_wait 20 p_wm_up || return 1
-  [ "$wm" != openbox ] || check_wait 20 test -e "$X_TMP/openbox.ready"
 }
 
-# The display goes first: its clients end with it, and the window manager's session bus with
-# the window manager (killed, the bus's runner would leave the bus behind).
-p_desktop_down() {
-  [ -n "${TRAINER_PID:-}" ] && x_stop_trainer
-  TRAINER_PID=
-  local display=${P_STARTED[0]:-} pid
-  [ -z "$display" ] || kill "$display" 2>/dev/null
-  for pid in "${P_STARTED[@]:1}"; do
-    check_wait 10 p_ended "$pid" || kill "$pid" 2>/dev/null
-  done
-  for pid in "${P_STARTED[@]}"; do wait "$pid" 2>/dev/null; done
-  P_STARTED=()
-  export DISPLAY=$SHARED_DISPLAY
+# A display of SIZE with those monitors and the pointer, and window manager WM running; sets
+# DISPLAY.
+p_desktop_up() {
+  local size=$1 monitors=$2 pointer=$3 wm=$4
+  x_desktop_up "$size" "$wm" p_monitors "$monitors" "$pointer"
 }
-trap 'p_desktop_down; x_cleanup' EXIT
+trap 'x_desktop_down; x_cleanup' EXIT
 
 # The trainer's window itself: "x y width height" on the screen.
 p_client() {
@@ -183,12 +149,12 @@ for wm in openbox xfwm4 metacity; do
     [ "$monitors" = - ] && monitors=
     if ! p_desktop_up "$size" "$monitors" "$pointer" "$wm"; then
       check_fail "$what: setup: the display or the window manager did not start"
-      p_desktop_down
+      x_desktop_down
       continue
     fi
     if ! x_start_trainer; then
       check_fail "$what: setup: the trainer's window did not show"
-      p_desktop_down
+      x_desktop_down
       continue
     fi
     FRAME=
@@ -201,7 +167,7 @@ for wm in openbox xfwm4 metacity; do
       check_frame_functions "$what" "$wm"
       check_shown_again_in_place "$what"
     fi
-    p_desktop_down
+    x_desktop_down
   done <<<"$CASES"
 done
 check_finish
