@@ -126,17 +126,6 @@ check_game_named() {
     check_fail "$what: back in the target, the caption reads '$CAPTION', want '$waiting'"
 }
 
-# Runs the trainer to its end; sets STATUS, OUT, ERR and MADE (the windows it made).
-f_run_trainer() {
-  x_mark
-  timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/run.out" 2>"$X_TMP/run.err"
-  STATUS=$?
-  OUT=$(cat "$X_TMP/run.out")
-  ERR=$(cat "$X_TMP/run.err")
-  x_mark
-  MADE=$(x_windows_between_marks)
-}
-
 if ! mkdir -p "$(dirname "$SETTINGS")"; then
   check_fail "setup: cannot make $XDG_CONFIG_HOME"
   check_finish
@@ -209,7 +198,7 @@ fi
 
 # A bad line names the file and the line, and no window comes.
 printf 'game = vt-game\n\nspeed = 30\n' >"$SETTINGS"
-f_run_trainer
+x_run_trainer
 if [ "$STATUS" = 2 ] && [ "$(wc -l <"$X_TMP/run.err")" = 1 ] && [[ $ERR == *"$SETTINGS"* ]] &&
   [[ $ERR == *"line 3"* ]] && [ -z "$OUT" ] && [ -z "$MADE" ]; then
   check_pass "a bad settings line: status 2, no window, stderr: $ERR"

@@ -130,6 +130,18 @@ x_windows_between_marks() {
     "$X_WINDOWS"
 }
 
+# Runs the trainer with ARGS to its end, the window watcher running; sets STATUS, OUT, ERR and
+# MADE (the windows it made).
+x_run_trainer() {
+  x_mark
+  timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/run.out" 2>"$X_TMP/run.err"
+  STATUS=$?
+  OUT=$(cat "$X_TMP/run.out")
+  ERR=$(cat "$X_TMP/run.err")
+  x_mark
+  MADE=$(x_windows_between_marks)
+}
+
 # ---- A desktop of the script's own: a display and a window manager on it ----
 X_SHARED_DISPLAY=$DISPLAY
 X_DESKTOP=()  # the display's server first, then what runs on it

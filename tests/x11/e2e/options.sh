@@ -11,20 +11,10 @@ if ! x_start_window_watcher || ! x_start_target || ! x_mark ||
   check_finish
 fi
 
-# Runs the trainer with ARGS to its end; sets STATUS, OUT, ERR and MADE (the windows it made).
-run_trainer() {
-  timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/run.out" 2>"$X_TMP/run.err"
-  STATUS=$?
-  OUT=$(cat "$X_TMP/run.out")
-  ERR=$(cat "$X_TMP/run.err")
-  x_mark
-  MADE=$(x_windows_between_marks)
-}
-
 # ARGS | the argument the message must name, in quotes
 while IFS='|' read -r args named; do
   read -ra argv <<<"$args"
-  run_trainer "${argv[@]}"
+  x_run_trainer "${argv[@]}"
   name="'$args'"
   if [ "$STATUS" = 2 ] && [ "$(wc -l <"$X_TMP/run.err")" = 1 ] && [[ $ERR == *"'$named'"* ]] &&
     [[ $ERR == *--pace=MS* ]] && [ -z "$OUT" ] && [ -z "$MADE" ]; then
@@ -48,7 +38,7 @@ done <<'EOF_CASES'
 extra|extra
 EOF_CASES
 
-run_trainer --help
+x_run_trainer --help
 if [ "$STATUS" = 0 ] && [[ $OUT == "Usage: vantrope-trainer"* ]] && [[ $OUT == *--pace=MS* ]] &&
   [ -z "$ERR" ] && [ -z "$MADE" ]; then
   check_pass "--help: the usage on stdout, status 0, no window"
