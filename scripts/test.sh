@@ -7,10 +7,12 @@ cd "$VT_ROOT"
 vt_install_deps || exit 1
 
 failed=()
+# Each step says how long it took, so the slow ones are plain in any run's log.
 step() {
-  local name=$1
+  local name=$1 start=$SECONDS
   shift
   "$@" || failed+=("$name")
+  vt_log "$name: $((SECONDS - start)) s"
 }
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
 

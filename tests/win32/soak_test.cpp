@@ -1,8 +1,13 @@
 // A long run in one process: many repaints and hotkey presses must leave the GDI and USER
 // handle tables as they were. Wine reports no handle counts, so a leak shows the way it would
 // hurt a user: new fonts, brushes and DCs can no longer be made and the labels stop painting.
+// The run first takes all but a few GDI handles itself, so a leak runs the table dry within a few
+// thousand paints instead of the tens of thousands a full table would take.
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -19,6 +24,39 @@ HWND Unit(platform::UnitId unit) {
   return reinterpret_cast<HWND>(platform::UnitHandle(app::trainerWindow, unit));
 }
 
+// Every GDI handle the process can still get but `headroom`, given back when it goes.
+class GdiHoard {
+ public:
+  explicit GdiHoard(std::size_t headroom) {
+    // A system that never ran out would never end this: it stops at a count no table reaches.
+    while (brushes_.size() < kNoLimit) {
+      HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+      if (!brush) break;
+      brushes_.push_back(brush);
+    }
+    for (std::size_t i = 0; i < headroom && !brushes_.empty(); ++i) Release();
+  }
+  GdiHoard(const GdiHoard&) = delete;
+  GdiHoard& operator=(const GdiHoard&) = delete;
+  ~GdiHoard() {
+    while (!brushes_.empty()) Release();
+  }
+  // False when the system handed out handles without end: then no leak could run it dry.
+  bool FoundTheLimit() const {
+    return !brushes_.empty() && brushes_.size() < kNoLimit - kHeadroomAtMost;
+  }
+
+  static constexpr std::size_t kNoLimit = 1'000'000;
+  static constexpr std::size_t kHeadroomAtMost = 10'000;
+
+ private:
+  void Release() {
+    DeleteObject(brushes_.back());
+    brushes_.pop_back();
+  }
+  std::vector<HBRUSH> brushes_;
+};
+
 void DrainQueue() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -34,12 +72,19 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   const HWND labels[] = {Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)};
   ASSERT_NE(trainer::TheState().IdInSlot(1), 0) << "the hotkeys were not registered";
 
-  for (int i = 0; i < 100'000; ++i) {
+  // A paint or a press that leaks one handle in four runs out of these well within the run.
+  constexpr std::size_t kHeadroom = 256;
+  constexpr int kPaintsPerLabel = 1'000;
+  constexpr int kPresses = 1'000;
+  const GdiHoard hoard(kHeadroom);
+  ASSERT_TRUE(hoard.FoundTheLimit()) << "the GDI handle table never ran out";
+
+  for (int i = 0; i < 3 * kPaintsPerLabel; ++i) {
     RedrawWindow(labels[i % 3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
   // Each press types its code into whatever has the focus; the letters come back to this
   // thread's queue when that is the trainer itself, so keep the queue short.
-  for (int i = 0; i < 10'000; ++i) {
+  for (int i = 0; i < kPresses; ++i) {
     SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::TheState().IdInSlot(i % 8 + 1)),
                  0);
     if (i % 20 == 0) DrainQueue();
