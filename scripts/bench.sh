@@ -87,14 +87,7 @@ done >"$out/native_size.txt"
 
 # --- The rest runs under Wine, on a display and in a prefix of the benchmark's own: the digit
 # hotkeys are global to a prefix, and other runs must not see ours nor we theirs.
-started=()
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  vt_wine_down
-}
-trap cleanup EXIT
+trap 'vt_end_all; vt_wine_down' EXIT
 trap 'exit 130' INT TERM
 vt_start_xvfb 120
 # The form's texts are Chinese. Every program runs as in a Chinese locale (code page 936), as
@@ -106,16 +99,11 @@ vt_log "display $DISPLAY, prefix $WINEPREFIX"
 # Not a function: started in the background, the launcher execs into Wine, so $! is the Wine
 # process itself rather than a subshell around it.
 wine_exec=("$VT_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX")
-forget() {
-  local keep=() pid
-  for pid in "${started[@]}"; do [ "$pid" = "$1" ] || keep+=("$pid"); done
-  started=("${keep[@]}")
-}
 
 # A resident GUI program keeps Wine's desktop process up between runs, as a desktop would be;
 # otherwise every measured start would also pay for starting and stopping that process.
 "${wine_exec[@]}" "$probe" idle </dev/null >/dev/null 2>&1 &
-started+=($!)
+vt_track $!
 "${wine_exec[@]}" "$probe" wait VtBenchIdle any >/dev/null 2>&1
 
 # --- Start-up: the probe starts each program in turn, so drift on a shared machine hits all.
@@ -141,7 +129,7 @@ measure_memory() {
   local cls=$1 exe=$2 name=$3 pid image fonts
   "${wine_exec[@]}" "$exe" </dev/null >/dev/null 2>&1 &
   pid=$!
-  started+=("$pid")
+  vt_track "$pid"
   if ! "${wine_exec[@]}" "$probe" wait "$cls" </dev/null >/dev/null 2>&1; then
     vt_log "$name showed no window"
     return 1
@@ -166,7 +154,7 @@ measure_memory() {
     END { for (m in kb) printf "%s:%d,", m, kb[m] }' "/proc/$pid/smaps")" >>"$out/modules.txt"
   "${wine_exec[@]}" "$probe" close "$cls" </dev/null >/dev/null 2>&1
   wait "$pid" || true
-  forget "$pid"
+  vt_forget "$pid"
 }
 for ((run = 0; run < memory_runs; run++)); do
   measure_memory VantropeForm "$trainer" trainer
@@ -210,12 +198,12 @@ idle_wine() {
   shift
   "${wine_exec[@]}" "$trainer" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
-  started+=("$pid")
+  vt_track "$pid"
   "${wine_exec[@]}" "$probe" wait VantropeForm </dev/null >/dev/null 2>&1 &&
     measure_idle "$label" "$pid" >>"$out/idle.txt"
   "${wine_exec[@]}" "$probe" close VantropeForm </dev/null >/dev/null 2>&1
   wait "$pid" || true
-  forget "$pid"
+  vt_forget "$pid"
 }
 vt_log "idle cost under Wine: $idle_seconds s each"
 : >"$out/idle.txt"
@@ -227,7 +215,7 @@ idle_wine wine-game --game=their-game.exe
 dpi_prefix=$run_build/bench-prefix-dpi144
 vt_log "start-up and memory at 144 DPI: $startup_runs and $memory_runs runs"
 (
-  started=()
+  VT_PIDS=()
   vt_wine_up "$dpi_prefix"
   vt_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
     </dev/null >/dev/null 2>&1
@@ -236,14 +224,14 @@ vt_log "start-up and memory at 144 DPI: $startup_runs and $memory_runs runs"
   wineserver -p
   wine_exec=("$VT_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX")
   "${wine_exec[@]}" "$probe" idle </dev/null >/dev/null 2>&1 &
-  started+=($!)
+  vt_track $!
   "${wine_exec[@]}" "$probe" wait VtBenchIdle any >/dev/null 2>&1
   "${wine_exec[@]}" "$probe" time "$startup_runs" dpi144=VantropeForm "$trainer" \
     </dev/null 2>>"$out/startup.err" | tr -d '\r' >"$out/startup_dpi144.txt"
   for ((run = 0; run < memory_runs; run++)); do
     measure_memory VantropeForm "$trainer" trainer_dpi144
   done >"$out/memory_dpi144.txt"
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  vt_end_all
   wineserver -k
 )
 export WINEPREFIX=$run_build/bench-prefix
@@ -280,24 +268,11 @@ type_codes() {
     wait_key_ups "$log" $((i * ${#longest_code})) "$limit" || return 1
   done
 }
-wait_until() {
-  local seconds=$1 deadline
-  shift
-  deadline=$(($(now_us) + seconds * 1000000))
-  until "$@"; do
-    [ "$(now_us)" -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
 # Ends a paced run that went wrong: its programs go, and its log goes aside, unreported.
 pace_failed() {
   local log=$1 pid
   shift
-  for pid in "$@"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    forget "$pid"
-  done
+  for pid in "$@"; do vt_stop "$pid"; done
   mv "$log" "${log%.txt}.failed"
   return 1
 }
@@ -309,16 +284,16 @@ pace_wine() {
   : >"$log"
   "${wine_exec[@]}" "$trainer" "--pace=$pace" </dev/null >/dev/null 2>&1 &
   trainer_pid=$!
-  started+=("$trainer_pid")
+  vt_track "$trainer_pid"
   "${wine_exec[@]}" "$probe" wait VantropeForm </dev/null >/dev/null 2>&1 ||
     { vt_log "the trainer showed no window"; pace_failed "$log" "$trainer_pid"; return 1; }
   # Straight into the file, lines ending CR LF: through a pipe $! would not be Wine's process.
   "${wine_exec[@]}" "$receiver" </dev/null >"$log" 2>/dev/null &
   receiver_pid=$!
-  started+=("$receiver_pid")
+  vt_track "$receiver_pid"
   "${wine_exec[@]}" "$probe" wait VtPaceReceiver </dev/null >/dev/null 2>&1 &&
     xid=$(xdotool search --onlyvisible --name '^VT pace receiver$' | head -n1) &&
-    xdotool windowfocus --sync "$xid" && wait_until 5 wine_receiver_in_front ||
+    xdotool windowfocus --sync "$xid" && vt_wait 5 wine_receiver_in_front ||
     {
       vt_log "the receiver is not in front"
       pace_failed "$log" "$receiver_pid" "$trainer_pid"
@@ -328,8 +303,8 @@ pace_wine() {
   "${wine_exec[@]}" "$probe" close VtPaceReceiver </dev/null >/dev/null 2>&1
   "${wine_exec[@]}" "$probe" close VantropeForm </dev/null >/dev/null 2>&1
   wait "$receiver_pid" "$trainer_pid" || true
-  forget "$receiver_pid"
-  forget "$trainer_pid"
+  vt_forget "$receiver_pid"
+  vt_forget "$trainer_pid"
 }
 vt_log "paced typing under Wine: the longest code $pace_codes times at each of ${paces[*]} ms"
 for pace in "${paces[@]}"; do
@@ -346,12 +321,10 @@ native_programs=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$nati
 "$native_probe" memory "$memory_runs" "${native_programs[@]}" </dev/null 2>>"$out/native.err" \
   >"$out/native_memory.txt"
 # Again under a window manager, as on a desktop: the trainer waits for it to tell the frame.
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 if command -v openbox >/dev/null; then
   vt_log "native start-up under openbox: $startup_runs runs each"
-  openbox --sm-disable </dev/null >/dev/null 2>&1 &
-  openbox_pid=$!
-  for _ in $(seq 100); do wm_up && break; sleep 0.1; done
+  vt_start_wm openbox
+  openbox_pid=$VT_WM_PID
   "$native_probe" time "$startup_runs" "${native_programs[@]}" </dev/null \
     2>>"$out/native.err" >"$out/native_startup_openbox.txt" || true
   kill "$openbox_pid" 2>/dev/null
@@ -366,14 +339,14 @@ pace_native() {
   : >"$log"
   "$native_trainer" "--pace=$pace" </dev/null >/dev/null 2>&1 &
   trainer_pid=$!
-  started+=("$trainer_pid")
+  vt_track "$trainer_pid"
   timeout 20 xdotool search --sync --onlyvisible --pid "$trainer_pid" >/dev/null ||
     { vt_log "the native trainer showed no window"; pace_failed "$log" "$trainer_pid"; return 1; }
   "$native_receiver" </dev/null >"$log" 2>/dev/null &
   receiver_pid=$!
-  started+=("$receiver_pid")
+  vt_track "$receiver_pid"
   xid=$(timeout 20 xdotool search --sync --onlyvisible --name '^VtPaceReceiverXlib$' | head -n1)
-  [ -n "$xid" ] && xdotool windowfocus --sync "$xid" && wait_until 5 focused_on "$xid" ||
+  [ -n "$xid" ] && xdotool windowfocus --sync "$xid" && vt_wait 5 focused_on "$xid" ||
     {
       vt_log "the native receiver is not in front"
       pace_failed "$log" "$receiver_pid" "$trainer_pid"
@@ -382,8 +355,8 @@ pace_native() {
   type_codes "$log" "$pace" || { pace_failed "$log" "$receiver_pid" "$trainer_pid"; return 1; }
   kill "$receiver_pid" "$trainer_pid"
   wait "$receiver_pid" "$trainer_pid" || true
-  forget "$receiver_pid"
-  forget "$trainer_pid"
+  vt_forget "$receiver_pid"
+  vt_forget "$trainer_pid"
 }
 vt_log "native paced typing: the longest code $pace_codes times at each of ${paces[*]} ms"
 for pace in "${paces[@]}"; do
@@ -405,12 +378,12 @@ idle_native() {
   shift
   XDG_CONFIG_HOME=$native_settings/without "$native_trainer" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
-  started+=("$pid")
+  vt_track "$pid"
   timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null &&
     measure_idle "$label" "$pid" >>"$out/idle.txt"
   kill "$pid" 2>/dev/null
   wait "$pid" || true
-  forget "$pid"
+  vt_forget "$pid"
 }
 vt_log "native idle cost: $idle_seconds s each"
 idle_native native-none

@@ -38,21 +38,44 @@ vt_wine_bits() {
 
 vt_wine() { "$VT_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# vt_start_xvfb [FIRST [SIZE]]: an Xvfb of SIZE (WxH, 1024x768) on the first free display number
+# from FIRST (90); exports DISPLAY and sets VT_XVFB_PID.
 vt_start_xvfb() {
-  local n=${1:-90}
+  local n=${1:-90} size=${2:-1024x768}
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   # -noreset: the server must not restart whenever its last client leaves between two tests.
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   VT_XVFB_PID=$!
   export DISPLAY=":$n"
-  local i
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
+  vt_wait 10 vt_display_up && return 0
   vt_log "Xvfb did not start on $DISPLAY"
   return 1
+}
+vt_display_up() { xdpyinfo >/dev/null 2>&1; }
+vt_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# vt_start_wm WM: window manager WM (openbox, xfwm4 or metacity) on DISPLAY, returning once it
+# manages windows; sets VT_WM_PID.
+vt_start_wm() {
+  local wm=$1 manager ready
+  ready=$(mktemp -u "${TMPDIR:-/tmp}/vt-wm-ready.XXXXXX")
+  case $wm in
+    # Openbox names itself on the root window before it manages windows: a window mapped in
+    # between would never be mapped. Its start-up command runs once it does.
+    openbox) manager=(openbox --sm-disable --startup "touch '$ready'") ;;
+    # It wants a session bus for its settings.
+    xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
+    metacity) manager=(metacity --sm-disable) ;;
+    *) vt_log "no such window manager: $wm"; return 1 ;;
+  esac
+  "${manager[@]}" </dev/null >/dev/null 2>&1 &
+  VT_WM_PID=$!
+  vt_wait 20 vt_wm_up || return 1
+  [ "$wm" = openbox ] || return 0
+  vt_wait 20 test -e "$ready"
+  local started=$?
+  rm -f "$ready"
+  return $started
 }
 
 # Brings up the wineserver and the prefix under $1; creates the prefix the first time.
@@ -72,4 +95,65 @@ vt_wine_up() {
 vt_wine_down() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   [ -n "${VT_XVFB_PID:-}" ] && kill "$VT_XVFB_PID" 2>/dev/null || true
+}
+
+# ---- Waiting, and the processes a script starts: tracked, so that its clean-up ends every one ----
+
+# Polls COMMAND until it succeeds or SECONDS pass.
+vt_wait() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+VT_PIDS=()
+vt_track() { VT_PIDS+=("$@"); }
+
+# Drops a process that has been waited for: its id may be reused.
+vt_forget() {
+  local pid kept=()
+  for pid in "${VT_PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  VT_PIDS=("${kept[@]}")
+}
+
+# Ends every tracked process and waits for it.
+vt_end_all() {
+  local pid
+  for pid in "${VT_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${VT_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  VT_PIDS=()
+}
+
+# Ends PID if it still runs and waits until it is gone.
+vt_stop() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  vt_forget "$1"
+}
+
+# Waits up to SECONDS for PID (a child of this shell) to end; sets EXIT_CODE, 124 while it
+# still runs.
+vt_wait_exit() {
+  local pid=$1 deadline=$((SECONDS + $2))
+  EXIT_CODE=124
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+  EXIT_CODE=0
+  wait "$pid" || EXIT_CODE=$?
+  vt_forget "$pid"
+}
+
+# True once COMMAND prints something, and the same again half a second later: what a window
+# shows has stopped changing. Sets SETTLED to it.
+vt_settled() {
+  local before
+  before=$("$@")
+  sleep 0.5
+  SETTLED=$("$@")
+  [ -n "$SETTLED" ] && [ "$SETTLED" = "$before" ]
 }

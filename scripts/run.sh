@@ -57,9 +57,9 @@ has_target() { e2e_probe text >/dev/null; }
 
 e2e_spawn /dev/null "$VT_TRAINER" "$@"
 TRAINER_PID=$SPAWNED_PID
-check_wait 30 e2e_trainer_visible || { vt_log "the trainer did not show its window"; exit 1; }
+vt_wait 30 e2e_trainer_visible || { vt_log "the trainer did not show its window"; exit 1; }
 e2e_spawn /dev/null "$VT_TARGET"
-check_wait 30 has_target || { vt_log "the target window did not appear"; exit 1; }
+vt_wait 30 has_target || { vt_log "the target window did not appear"; exit 1; }
 sleep 1
 xdotool mousemove 150 120 click 1  # into the target's edit control (top-left of the desktop)
 
@@ -67,7 +67,7 @@ printf '\nkey  typed into the focused window\n'
 for key in 1 2 3 4 5 6 7 8 9; do
   e2e_clear_target
   xdotool key "$key"
-  check_wait 30 e2e_text_settled || true
+  vt_wait 30 e2e_text_settled || true
   printf '%-4s %s\n' "$key" "$(e2e_probe text)"
 done
 

@@ -11,7 +11,7 @@ e2e_wine() { "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@";
 e2e_probe() { e2e_wine "$VT_PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 e2e_cleanup() {
-  check_end_all
+  vt_end_all
   [ -z "${E2E_NUMLOCK_WAS_OFF:-}" ] || xdotool key Num_Lock
   rm -rf "$E2E_TMP"
 }
@@ -30,7 +30,7 @@ e2e_spawn() {
   (exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@") \
     </dev/null >"$out" 2>&1 &
   SPAWNED_PID=$!
-  check_track "$SPAWNED_PID"
+  vt_track "$SPAWNED_PID"
 }
 
 # Starts the trainer with ARGS (and the caller's environment, e.g. LC_ALL=...) and waits for its
@@ -38,7 +38,7 @@ e2e_spawn() {
 e2e_start_trainer() {
   e2e_spawn /dev/null "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
-  check_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
+  vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
 }
 
 # The trainer's outer rectangle and client area on screen, as the window system reports them:
@@ -55,22 +55,22 @@ e2e_has_trainer_window() { [ -n "$(e2e_trainer_xid)" ]; }
 # Ends the trainer started last, if it still runs, and waits until it is gone.
 e2e_stop_trainer() {
   [ -n "${TRAINER_PID:-}" ] || return 0
-  check_stop "$TRAINER_PID"
+  vt_stop "$TRAINER_PID"
   TRAINER_PID=
 }
 
 # Starts the target window and waits for it; sets TARGET_XID.
 e2e_start_target() {
   e2e_spawn /dev/null "$VT_TARGET"
-  check_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
+  vt_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
 }
 e2e_has_target_window() { [ -n "$(e2e_target_xid)" ]; }
 
 # Waits up to SECONDS for the trainer process to end; sets EXIT_CODE (124: still running).
-e2e_wait_trainer_exit() { check_wait_exit "$TRAINER_PID" "${1:-15}"; }
+e2e_wait_trainer_exit() { vt_wait_exit "$TRAINER_PID" "${1:-15}"; }
 
 # Drops a process that has been waited for from the clean-up list: its id may be reused.
-e2e_forget() { check_forget "$1"; }
+e2e_forget() { vt_forget "$1"; }
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 
@@ -88,7 +88,7 @@ e2e_focus_as() {
     else
       e2e_focus "$xid"
     fi
-    if check_wait 3 e2e_foreground_is "$title"; then
+    if vt_wait 3 e2e_foreground_is "$title"; then
       [ "$try" = 1 ] || echo "note: Wine took the focus for '$title' at attempt $try"
       return 0
     fi
@@ -110,13 +110,13 @@ e2e_clear_target() { e2e_probe clear; }
 e2e_text_is() { TEXT=$(e2e_probe text) && [ "$TEXT" = "$1" ]; }
 # Waits until the target's text is WANT and stays so for half a second; sets TEXT.
 e2e_wait_text() {
-  check_wait "${2:-10}" e2e_text_is "$1" || return 1
+  vt_wait "${2:-10}" e2e_text_is "$1" || return 1
   sleep 0.5
   e2e_text_is "$1"
 }
 # True once the text is non-empty and unchanged for half a second; sets TEXT.
 e2e_text_settled() {
-  check_settled e2e_probe text
+  vt_settled e2e_probe text
   local settled=$?
   TEXT=$SETTLED
   return $settled
@@ -169,10 +169,10 @@ e2e_double_click() {
 # soon as the trainer queues it. The trainer does nothing with the middle button.
 e2e_trainer_barrier() {
   xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point 370 156) mousedown 2
-  check_wait 5 e2e_vk_pressed 4
+  vt_wait 5 e2e_vk_pressed 4
   local ok=$?
   xdotool mouseup 2
-  check_wait 5 e2e_vk_released 4
+  vt_wait 5 e2e_vk_released 4
   return $ok
 }
 e2e_vk_pressed() { [ "$(e2e_probe pressed "$1")" = 1 ]; }
@@ -187,7 +187,7 @@ e2e_game_ready() { grep -q '^ready' "$E2E_GAME_OUT" && [ -n "$(e2e_game_xid)" ];
 # Starts the game and waits until its window is shown and every way is set up; sets GAME_XID.
 e2e_start_game() {
   e2e_spawn "$E2E_GAME_OUT" "$VT_GAME"
-  check_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
+  vt_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
 }
 e2e_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
 # What went wrong in the game's set-up, for a setup failure's message.

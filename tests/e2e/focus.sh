@@ -24,14 +24,14 @@ game_msg_is() { SEEN=$(game_msg_seen) && [ "$SEEN" = "$1" ]; }
 # in the game and back in the text box. The game and the target run already.
 check_named_game() {
   local name=$1 game=$2
-  if ! check_wait 10 caption_waits_for "$game"; then
+  if ! vt_wait 10 caption_waits_for "$game"; then
     check_fail "$name: the caption does not say it waits for $game: '${CAPTION:-}'"
   else
     check_pass "$name: with the trainer in front the caption says it waits for $game"
   fi
 
   # The text box: the digit itself, and held, the digit repeated by the system.
-  if ! e2e_focus_target || ! check_wait 10 caption_waits_for "$game"; then
+  if ! e2e_focus_target || ! vt_wait 10 caption_waits_for "$game"; then
     check_fail "$name: setup: the text box is not in front, or the caption does not wait"
     return
   fi
@@ -45,20 +45,20 @@ check_named_game() {
   e2e_clear_target
   xset r on
   xdotool keydown 5 sleep 1.5 keyup 5
-  if check_wait 10 e2e_text_settled && [[ $TEXT =~ ^5{3,}$ ]]; then
+  if vt_wait 10 e2e_text_settled && [[ $TEXT =~ ^5{3,}$ ]]; then
     check_pass "$name: held in the text box, key 5 repeats itself (${#TEXT} times)"
   else
     check_fail "$name: held in the text box, key 5 typed '$TEXT', want '5' repeated"
   fi
 
   # The game: the code, and no digit.
-  if ! e2e_focus_game || ! check_wait 10 caption_plain; then
+  if ! e2e_focus_game || ! vt_wait 10 caption_plain; then
     check_fail "$name: setup: the game is not in front, or the caption still waits: '${CAPTION:-}'"
     return
   fi
   e2e_game_mark
   xdotool key 3
-  if check_wait 10 game_msg_is QUILTBOX && check_wait 5 e2e_game_quiet && game_msg_is QUILTBOX; then
+  if vt_wait 10 game_msg_is QUILTBOX && vt_wait 5 e2e_game_quiet && game_msg_is QUILTBOX; then
     check_pass "$name: in the game key 3 types QUILTBOX"
   else
     check_fail "$name: in the game key 3 gave '$SEEN', want QUILTBOX"
@@ -77,7 +77,7 @@ check_named_game() {
   else
     check_fail "$name: back in the text box, key 6 typed '$TEXT', want '6'"
   fi
-  if check_wait 10 caption_waits_for "$game"; then
+  if vt_wait 10 caption_waits_for "$game"; then
     check_pass "$name: back in the text box the caption waits for $game again"
   else
     check_fail "$name: back in the text box the caption is '${CAPTION:-}'"
@@ -142,7 +142,7 @@ printf 'game = 我的游戏.exe\r\nspeed = 3\r\n' >"$dir/修改器.ini"
 e2e_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
 e2e_spawn /dev/null "$trainer_copy"
 TRAINER_PID=$SPAWNED_PID
-if check_wait 30 e2e_notice_shown; then
+if vt_wait 30 e2e_notice_shown; then
   text=$(sed -n 's/^text //p' <<<"$NOTICE")
   icon=$(sed -n 's/^icon //p' <<<"$NOTICE")
   if [[ $text == *"修改器.ini"* && $text == *"line 2"* && $icon == error ]]; then

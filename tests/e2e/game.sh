@@ -36,8 +36,8 @@ type_once() {
   fi
   e2e_game_mark
   xdotool "$@"
-  check_wait 10 queued_ways_done
-  check_wait 5 e2e_game_quiet
+  vt_wait 10 queued_ways_done
+  vt_wait 5 e2e_game_quiet
   local way
   for way in "${QUEUED[@]}" "${POLLED[@]}"; do SEEN[$way]=$(e2e_game_seen "$way"); done
 }

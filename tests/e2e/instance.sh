@@ -12,7 +12,7 @@ second_start() {
   : >"$watch"
   e2e_spawn "$watch" "$VT_PROBE" trainers 60
   watcher=$SPAWNED_PID
-  if ! check_wait 30 test -s "$watch"; then
+  if ! vt_wait 30 test -s "$watch"; then
     MOST="no count"
     SECOND_CODE=124
     return 1
@@ -20,7 +20,7 @@ second_start() {
   e2e_spawn /dev/null "$VT_TRAINER" "$@"
   second=$SPAWNED_PID
   SECOND_CODE=124
-  if check_wait 20 eval "! kill -0 $second 2>/dev/null"; then
+  if vt_wait 20 eval "! kill -0 $second 2>/dev/null"; then
     SECOND_CODE=0
     wait "$second" || SECOND_CODE=$?
   else
@@ -42,7 +42,7 @@ check_second_start() {
   what="second start ${*:-without options}, trainer $before"
   if [ "$before" = hidden ]; then
     e2e_double_click 60 76
-    check_wait 5 e2e_trainer_hidden || {
+    vt_wait 5 e2e_trainer_hidden || {
       check_fail "$what: setup: the double-click did not hide the trainer"
       return
     }
@@ -55,9 +55,9 @@ check_second_start() {
     check_fail "$what: exit code $SECOND_CODE, want 0"
   [ "$MOST" = 1 ] && check_pass "$what: no second trainer window at any time" ||
     check_fail "$what: trainer windows at one time: $MOST, want 1"
-  check_wait 10 e2e_trainer_visible && check_pass "$what: the window is shown" ||
+  vt_wait 10 e2e_trainer_visible && check_pass "$what: the window is shown" ||
     check_fail "$what: the window is not shown"
-  check_wait 10 e2e_foreground_is "$E2E_CAPTION" &&
+  vt_wait 10 e2e_foreground_is "$E2E_CAPTION" &&
     check_pass "$what: the window is in the front" ||
     check_fail "$what: the foreground window is '$(e2e_probe foreground)'"
   e2e_trainer_alive || check_fail "$what: the running trainer ended"

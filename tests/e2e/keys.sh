@@ -45,7 +45,7 @@ check_held_hotkey() {
   xdotool keydown 3
   sleep 1.5 # how long the key is held, not a wait for a result
   xdotool keyup 3
-  check_wait 20 e2e_text_settled
+  vt_wait 20 e2e_text_settled
   local copies=$((${#TEXT} / 8)) want="" want_keys=() i
   for ((i = 0; i < copies; i++)); do
     want+=quiltbox
@@ -131,7 +131,7 @@ EOF
 e2e_stop_trainer
 holder_out=$E2E_TMP/holder.out
 e2e_spawn "$holder_out" "$VT_PROBE" hold 3
-if ! check_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
+if ! vt_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
   check_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
   check_finish
 fi
@@ -140,7 +140,7 @@ if ! e2e_focus_target; then
   check_fail "key 3 held elsewhere: setup: the target is not the foreground window"
 else
   xdotool key 3
-  if ! check_wait 10 grep -q '^hotkey' "$holder_out"; then
+  if ! vt_wait 10 grep -q '^hotkey' "$holder_out"; then
     check_fail "key 3 held elsewhere: the holder never received the press"
   else
     xdotool key 4

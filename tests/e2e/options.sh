@@ -22,7 +22,7 @@ check_notice() {
 
   e2e_spawn /dev/null "$VT_TRAINER" "${args[@]}"
   TRAINER_PID=$SPAWNED_PID
-  if ! check_wait 30 e2e_notice_shown; then
+  if ! vt_wait 30 e2e_notice_shown; then
     check_fail "$name: no message box"
     e2e_stop_trainer
     return
@@ -50,7 +50,7 @@ check_notice() {
   holder=$SPAWNED_PID
   if [ -n "$(e2e_probe window)" ]; then
     check_fail "$name: a trainer window exists while the box is up"
-  elif ! check_wait 15 grep -q '^held 3' "$holder_out"; then
+  elif ! vt_wait 15 grep -q '^held 3' "$holder_out"; then
     check_fail "$name: key 3 is not free while the box is up: $(cat "$holder_out")"
   else
     check_pass "$name: no trainer window, and another program can take key 3"

@@ -13,8 +13,8 @@ seen_at_least() {
 }
 # Waits until WAY has seen at least LENGTH letters and the report has settled; sets SEEN.
 wait_seen() {
-  check_wait 15 seen_at_least "$1" "$2"
-  check_wait 5 e2e_game_quiet
+  vt_wait 15 seen_at_least "$1" "$2"
+  vt_wait 5 e2e_game_quiet
   SEEN=$(e2e_game_seen "$1")
 }
 # Succeeds while WAY's letters are still SEEN: nothing more arrives.
@@ -37,7 +37,7 @@ check_answers_while_typing() {
     check_fail "answering: setup: no trainer window, or the target not in front"
   else
     xdotool key 9
-    if ! check_wait 5 target_has_text; then
+    if ! vt_wait 5 target_has_text; then
       check_fail "answering: setup: key 9 typed nothing"
     else
       pings=$(e2e_probe ping 3 | tr '\n' ' ')
@@ -74,7 +74,7 @@ check_busy_trainer() {
   fi
   e2e_game_mark
   xdotool key 9
-  if ! check_wait 5 e2e_game_seen_some dibuf; then
+  if ! vt_wait 5 e2e_game_seen_some dibuf; then
     check_fail "busy trainer: setup: key 9 typed nothing"
     e2e_stop_trainer
     return
@@ -83,7 +83,7 @@ check_busy_trainer() {
   # The digit in the game's report shows the press reached the input queue, so the trainer
   # takes it before its next key: with the code unfinished, that is while it is busy.
   xdotool key 4
-  check_wait 5 e2e_game_saw_key dibuf 4
+  vt_wait 5 e2e_game_saw_key dibuf 4
   during=$(e2e_game_seen dibuf)
   local dropped_in_time=1
   [ "${#during}" -lt "${#code}" ] || dropped_in_time=0
@@ -93,7 +93,7 @@ check_busy_trainer() {
   local before_click hidden=0
   before_click=$(e2e_game_seen dibuf)
   e2e_double_click 60 76
-  check_wait 5 e2e_trainer_hidden && hidden=1
+  vt_wait 5 e2e_trainer_hidden && hidden=1
   during=$(e2e_game_seen dibuf)
   if [ "${#before_click}" -ge "${#code}" ]; then
     check_fail "busy trainer: setup: the code was over before the double-click"
@@ -138,7 +138,7 @@ check_held_digit() {
   xdotool keyup 3
   local at_release
   at_release=$(e2e_game_seen msg)
-  check_wait 20 e2e_game_quiet
+  vt_wait 20 e2e_game_quiet
   local seen copies want="" i
   seen=$(e2e_game_seen msg)
   copies=$((${#seen} / 8))
@@ -206,7 +206,7 @@ check_close_mid_code() {
   else
     check_fail "$how mid-code: QUILTBOX's letters down afterwards: $down"
   fi
-  if check_wait 5 still_seen dibuf QUI && e2e_holds 1 still_seen dibuf QUI; then
+  if vt_wait 5 still_seen dibuf QUI && e2e_holds 1 still_seen dibuf QUI; then
     check_pass "$how mid-code: typing stops at the I"
   else
     check_fail "$how mid-code: the game saw '$(e2e_game_seen dibuf)', want 'QUI' and no more"

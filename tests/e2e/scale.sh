@@ -97,7 +97,7 @@ check_scale() {
   local shot=$E2E_TMP/scale$dpi.png runs top bottom
   read -r l t w h <<<"${want[2]}"
   top=$t bottom=$((t + h))
-  if check_wait 10 import -display "$DISPLAY" -window root "$shot"; then
+  if vt_wait 10 import -display "$DISPLAY" -window root "$shot"; then
     runs=$(text_runs "$shot" 0 "$(scaled 12 "$dpi")" "$top" "$bottom")
     if [ "$(grep -c . <<<"$runs")" = 9 ] && ! grep -q 'end$' <<<"$runs"; then
       check_pass "$name: the key list's nine lines inside the label (rows $(echo $runs))"

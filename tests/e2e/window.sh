@@ -74,7 +74,7 @@ check_window_in_locale() {
     check_fail "$locale: texts differ:"$'\n'"$(diff <(echo "$EXPECTED_TEXTS") <(echo "$texts"))"
 
   # Painting may lag the window's appearance: retried until it matches or time runs out.
-  if check_wait 10 painted_as_laid_out; then
+  if vt_wait 10 painted_as_laid_out; then
     check_pass "$locale: gradient and background colours at every checked pixel"
   else
     check_fail "$locale: colours differ (client coordinates):"$'\n'"$MISMATCHES"
@@ -91,7 +91,7 @@ check_hiding_double_click() {
     return
   fi
   e2e_double_click "$x" "$y"
-  if ! check_wait 5 e2e_trainer_hidden; then
+  if ! vt_wait 5 e2e_trainer_hidden; then
     check_fail "double-click ($x,$y) on the key list: the window is still shown"
   elif ! e2e_trainer_alive; then
     check_fail "double-click ($x,$y) on the key list: the process ended"
@@ -143,7 +143,7 @@ check_inert_double_clicks() {
 EOF
   if e2e_trainer_alive; then
     e2e_double_click 60 76
-    check_wait 5 e2e_trainer_hidden ||
+    vt_wait 5 e2e_trainer_hidden ||
       check_fail "after the inert double-clicks the strip no longer hides the window"
   fi
   e2e_stop_trainer

@@ -10,8 +10,6 @@
 # kernel runs no 32-bit code).
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-# check_wait SECONDS COMMAND...: the end-to-end scripts' wait on a condition with a deadline.
-source "$(dirname "$0")/../e2e/checks.sh"
 cd "$VT_ROOT"
 
 FAILS=0
@@ -44,7 +42,7 @@ cleanup() {
   [ -z "${VT_XVFB_PID:-}" ] || kill "$VT_XVFB_PID" 2>/dev/null
   if [ -n "$ROOT" ]; then
     # The trainer may take a moment to let go of the display's socket.
-    [ -z "${TRAINER_PID:-}" ] || check_wait 5 gone
+    [ -z "${TRAINER_PID:-}" ] || vt_wait 5 gone
     local mount
     for mount in $(root_mounts); do
       ${sudo:-} umount "$mount" 2>/dev/null || ${sudo:-} umount -l "$mount"
@@ -286,11 +284,11 @@ EOF
   vantrope-trainer </dev/null >"$T/trainer.out" 2>&1 &
   TRAINER_PID=$!
   trainer_window() { xdotool search --onlyvisible --pid "$TRAINER_PID" >/dev/null 2>&1; }
-  if check_wait 20 trainer_window; then
+  if vt_wait 20 trainer_window; then
     ok "the installed program shows its window on $DISPLAY"
     kill -TERM "$TRAINER_PID"
-    status=124
-    check_wait 10 gone && { wait "$TRAINER_PID"; status=$?; }
+    vt_wait_exit "$TRAINER_PID" 10
+    status=$EXIT_CODE
     expect "SIGTERM closes it with exit status 0 (got $status)" test "$status" = 0
   else
     fail "the installed program shows no window: $(cat "$T/trainer.out")"
@@ -371,7 +369,7 @@ show_window() {
     WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -1)
     [ -n "$WINDOW" ]
   }
-  if check_wait 30 shown; then
+  if vt_wait 30 shown; then
     ok "$name shows its window on $DISPLAY"
   else
     fail "$name shows no window: $(cat "$T/window.out")"
@@ -381,8 +379,8 @@ show_window() {
 # close_window NAME: SIGTERM, as the session's end sends it, and the program ends with 0.
 close_window() {
   kill -TERM "$TRAINER_PID"
-  local status=124
-  check_wait 10 gone && { wait "$TRAINER_PID"; status=$?; }
+  vt_wait_exit "$TRAINER_PID" 10
+  local status=$EXIT_CODE
   expect "SIGTERM closes $1 with exit status 0 (got $status)" test "$status" = 0
   gone || kill -KILL "$TRAINER_PID" 2>/dev/null
   TRAINER_PID=
@@ -394,14 +392,14 @@ capture() { [ -n "$WINDOW" ] && import -window "$WINDOW" -depth 8 "rgb:$1" 2>/de
 # The build machine's picture of the window, drawn by the program from the package: the clean
 # root's must be the same.
 if show_window "the packaged program on the build machine" "$bin"; then
-  check_wait 10 open_fonts
+  vt_wait 10 open_fonts
   expect "on the build machine it draws the texts with fonts that have their glyphs: ${FONTS:-none}" \
     fonts_cover
   settled() {
     capture "$T/window.next" && cmp -s "$T/window.next" "$T/window.rgb" ||
       { mv -f "$T/window.next" "$T/window.rgb" 2>/dev/null; false; }
   }
-  check_wait 10 settled || fail "the build machine's picture of the window does not hold still"
+  vt_wait 10 settled || fail "the build machine's picture of the window does not hold still"
   close_window "the packaged program on the build machine"
 fi
 
@@ -486,7 +484,7 @@ if [ -f "$root_tar" ]; then
       # The font it draws with, found as the program finds it, has every glyph, and comes with
       # the package: from the first of its font dependency's alternatives, the one apt installs
       # where there is none of them yet.
-      check_wait 10 open_fonts
+      vt_wait 10 open_fonts
       expect "there, it draws the texts with fonts that have their glyphs: ${FONTS:-none}" \
         fonts_cover
       font_package=$(field Depends | tr ',' '\n' | grep 'fonts-' | head -1 | sed 's/^ *//;s/[ (|].*//')
@@ -500,7 +498,7 @@ if [ -f "$root_tar" ]; then
       }
       expect "that font is from $font_package, the package's font dependency" from_font_package
       same_window() { capture "$T/window-root.rgb" && cmp -s "$T/window-root.rgb" "$T/window.rgb"; }
-      if [ -s "$T/window.rgb" ] && check_wait 10 same_window; then
+      if [ -s "$T/window.rgb" ] && vt_wait 10 same_window; then
         ok "there, its window looks as on the build machine, pixel for pixel"
       else
         mkdir -p "$root_cache"
@@ -541,16 +539,15 @@ fi
   </dev/null >/dev/null 2>&1 &
 TRAINER_PID=$!
 box() { BOX=$(xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | head -1) && [ -n "$BOX" ]; }
-if check_wait 60 box; then
+if vt_wait 60 box; then
   ok "--version under Wine shows a box titled '$CAPTION'"
   # Without a window manager the box has the keyboard once it has the X focus.
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$BOX" 2>/dev/null
     xdotool key Return
-    check_wait 3 gone && break
+    vt_wait_exit "$TRAINER_PID" 3 && break
   done
-  status=124
-  gone && { wait "$TRAINER_PID"; status=$?; }
+  status=$EXIT_CODE
   expect "Return dismisses it and the program exits with 0 (got $status)" test "$status" = 0
 else
   fail "--version under Wine shows no box titled '$CAPTION'"

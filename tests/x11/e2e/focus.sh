@@ -24,8 +24,8 @@ f_start_game() {
   : >"$GAME_KEYS"
   : >"$X_TMP/game.out"
   "$VT_HELPER" game "$GAME_KEYS" "$X_TMP/game.polled" </dev/null >"$X_TMP/game.out" 2>&1 &
-  check_track $!
-  check_wait 20 f_game_shown
+  vt_track $!
+  vt_wait 20 f_game_shown
 }
 f_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_TMP/game.out") && [ -n "$GAME_XID" ]; }
 
@@ -59,7 +59,7 @@ f_typed_is() {
 # Waits until they have, and still have half a second later, when anything more that was on its
 # way would have come.
 f_wait_typed() {
-  check_wait 10 f_typed_is "$1" || return 1
+  vt_wait 10 f_typed_is "$1" || return 1
   sleep 0.5
   f_typed_is "$1"
 }
@@ -77,7 +77,7 @@ check_game_named() {
     check_fail "$what: setup: could not focus the target"
     return
   fi
-  if check_wait 5 f_caption_is "$waiting"; then
+  if vt_wait 5 f_caption_is "$waiting"; then
     check_pass "$what: in the target, the caption reads '$CAPTION'"
   else
     check_fail "$what: in the target, the caption reads '$CAPTION', want '$waiting'"
@@ -89,7 +89,7 @@ check_game_named() {
   # Held, the digit repeats in the target, as the keyboard repeats any key.
   f_clear_typed
   "$VT_HELPER" hold 3 1500
-  if check_wait 10 x_typed_settled && [[ $TYPED =~ ^3{3,}$ ]] && [ -z "$(cat "$GAME_KEYS")" ]; then
+  if vt_wait 10 x_typed_settled && [[ $TYPED =~ ^3{3,}$ ]] && [ -z "$(cat "$GAME_KEYS")" ]; then
     check_pass "$what: key 3 held in the target types '3' ${#TYPED} times"
   else
     check_fail "$what: key 3 held in the target typed '$TYPED', want '3' repeated and no code"
@@ -101,7 +101,7 @@ check_game_named() {
     check_fail "$what: setup: could not focus the game"
     return
   fi
-  if check_wait 5 f_caption_is "$usual"; then
+  if vt_wait 5 f_caption_is "$usual"; then
     check_pass "$what: in the game, the caption reads '$CAPTION'"
   else
     check_fail "$what: in the game, the caption reads '$CAPTION', want '$usual'"
@@ -121,7 +121,7 @@ check_game_named() {
   f_wait_typed "3a|" &&
     check_pass "$what: keys 3 and a pressed as the target gets the focus back type '3a'" ||
     check_fail "$what: keys 3 and a as the target gets the focus back: $(f_got), want '3a', ''"
-  check_wait 5 f_caption_is "$waiting" &&
+  vt_wait 5 f_caption_is "$waiting" &&
     check_pass "$what: back in the target, the caption waits again" ||
     check_fail "$what: back in the target, the caption reads '$CAPTION', want '$waiting'"
 }

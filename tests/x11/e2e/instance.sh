@@ -12,7 +12,7 @@ x_trainer_viewable() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
 second_start() {
   "$VT_TRAINER" "$@" </dev/null >"$X_TMP/second.out" 2>"$X_TMP/second.err" &
   local second=$! deadline=$((SECONDS + 10)) count
-  check_track "$second"
+  vt_track "$second"
   MOST=$(x_trainer_windows)
   while kill -0 "$second" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     count=$(x_trainer_windows)
@@ -45,7 +45,7 @@ while IFS='|' read -r args code window says; do
   args=$(echo $args) code=$(echo $code) window=$(echo $window) says=$(echo $says)
   what="second start ${args:-without options}"
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
-  if ! check_wait 10 x_trainer_unmapped; then
+  if ! vt_wait 10 x_trainer_unmapped; then
     check_fail "$what: setup: a double-click did not hide the trainer"
     continue
   fi
@@ -60,7 +60,7 @@ while IFS='|' read -r args code window says; do
       check_fail "$what: said '$(cat "$X_TMP/second.out" "$X_TMP/second.err")', want '$says'"
   fi
   if [ "$window" = shown ]; then
-    check_wait 10 x_trainer_viewable && check_pass "$what: the hidden window is shown again" ||
+    vt_wait 10 x_trainer_viewable && check_pass "$what: the hidden window is shown again" ||
       check_fail "$what: the window is '$(x_map_state "$TRAINER_XID")'"
   else
     sleep 1

@@ -32,7 +32,7 @@ check_typed "keys 7 and 0" "7 0" "70"
 xset r on
 if x_focus_target; then
   "$VT_HELPER" hold 3 1500
-  if check_wait 10 x_typed_settled && [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then
+  if vt_wait 10 x_typed_settled && [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then
     check_pass "held key 3 types 'quiltbox' $((${#TYPED} / 8)) times"
   else
     check_fail "held key 3: got '$TYPED', want 'quiltbox' repeated"
@@ -46,7 +46,7 @@ fi
 for lock in "Num Lock:Num_Lock:goblet" "Caps Lock:Caps_Lock:GOBLET"; do
   IFS=: read -r name keysym want <<<"$lock"
   xdotool key "$keysym"
-  if ! check_wait 5 x_lock_on "$name"; then
+  if ! vt_wait 5 x_lock_on "$name"; then
     check_fail "$name: setup: the lock did not turn on"
     continue
   fi
@@ -62,7 +62,7 @@ if ! x_focus_target; then
   check_fail "stopped trainer: setup: could not focus the target"
 else
   kill -TSTP "$TRAINER_PID"
-  if ! check_wait 5 process_stopped; then
+  if ! vt_wait 5 process_stopped; then
     check_fail "stopped trainer: setup: the trainer did not stop"
   else
     xdotool key 3 a

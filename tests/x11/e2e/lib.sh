@@ -13,19 +13,19 @@ X_TMP=$(mktemp -d)
 X_TYPED=$X_TMP/typed
 
 x_cleanup() {
-  check_end_all
+  vt_end_all
   x_locks_off
   rm -rf "$X_TMP"
 }
 trap x_cleanup EXIT
 
-x_forget() { check_forget "$1"; }
+x_forget() { vt_forget "$1"; }
 
 # A client that stays for the whole script: an X server with no clients left resets itself, and
 # a program started meanwhile could not connect.
 "$VT_HELPER" idle </dev/null >"$X_TMP/idle.out" 2>&1 &
-check_track $!
-if ! check_wait 20 test -s "$X_TMP/idle.out"; then
+vt_track $!
+if ! vt_wait 20 test -s "$X_TMP/idle.out"; then
   echo "FAIL: setup: cannot connect to the display $DISPLAY"
   exit 1
 fi
@@ -37,16 +37,16 @@ x_has_trainer() { TRAINER_XID=$(x_trainer_xid) && [ -n "$TRAINER_XID" ]; }
 x_start_trainer() {
   "$VT_TRAINER" "$@" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
   TRAINER_PID=$!
-  check_track "$TRAINER_PID"
-  check_wait 20 x_has_trainer
+  vt_track "$TRAINER_PID"
+  vt_wait 20 x_has_trainer
 }
-x_stop_trainer() { check_stop "$TRAINER_PID"; }
+x_stop_trainer() { vt_stop "$TRAINER_PID"; }
 x_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
 x_map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
 x_trainer_unmapped() { [ "$(x_map_state "$TRAINER_XID")" = IsUnMapped ]; }
 
 # Waits up to SECONDS for the trainer to end; sets EXIT_CODE.
-x_wait_trainer_exit() { check_wait_exit "$TRAINER_PID" "$1"; }
+x_wait_trainer_exit() { vt_wait_exit "$TRAINER_PID" "$1"; }
 
 # A window that records what is typed into it; sets TARGET_XID.
 x_start_target() {
@@ -54,8 +54,8 @@ x_start_target() {
   # Emptied first: the last target's id must not pass for this one's before it writes its own.
   : >"$X_TMP/target.out"
   "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
-  check_track $!
-  check_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
+  vt_track $!
+  vt_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
 }
 x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
@@ -71,8 +71,8 @@ x_start_game() {
   : >"$X_GAME_OUT"
   # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
   "$VT_HELPER" game "$X_TYPED" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
-  check_track $!
-  check_wait 20 x_game_shown
+  vt_track $!
+  vt_wait 20 x_game_shown
 }
 x_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_GAME_OUT") && [ -n "$GAME_XID" ]; }
 x_focus_game() { : >"$X_TYPED" && : >"$X_POLLED" && : >"$X_GAME_OUT" && x_focus "$GAME_XID"; }
@@ -90,13 +90,13 @@ x_key_is_down() { "$VT_HELPER" keysdown | grep -qx "$1"; }
 x_typed_is() { TYPED=$(cat "$X_TYPED") && [ "$TYPED" = "$1" ]; }
 # Waits until the target shows WANT and still does half a second later; sets TYPED.
 x_wait_typed() {
-  check_wait "${2:-10}" x_typed_is "$1" || return 1
+  vt_wait "${2:-10}" x_typed_is "$1" || return 1
   sleep 0.5
   x_typed_is "$1"
 }
 # True once something has been typed and nothing more arrives for half a second; sets TYPED.
 x_typed_settled() {
-  check_settled cat "$X_TYPED"
+  vt_settled cat "$X_TYPED"
   local settled=$?
   TYPED=$SETTLED
   return $settled
@@ -116,12 +116,12 @@ X_MARK=0
 x_start_window_watcher() {
   : >"$X_WINDOWS"
   "$VT_HELPER" windows "$X_WINDOWS" </dev/null >"$X_TMP/windows.out" 2>&1 &
-  check_track $!
-  check_wait 20 grep -qx watching "$X_TMP/windows.out"
+  vt_track $!
+  vt_wait 20 grep -qx watching "$X_TMP/windows.out"
 }
 x_mark() {
   X_MARK=$((X_MARK + 1))
-  xprop -root -f VT_MARK 8s -set VT_MARK "$X_MARK" && check_wait 10 grep -qx "mark $X_MARK" "$X_WINDOWS"
+  xprop -root -f VT_MARK 8s -set VT_MARK "$X_MARK" && vt_wait 10 grep -qx "mark $X_MARK" "$X_WINDOWS"
 }
 # The windows made between the last two marks.
 x_windows_between_marks() {
@@ -148,34 +148,22 @@ X_DESKTOP=()  # the display's server first, then what runs on it
 
 # Gone, or a zombie that only waits to be reaped.
 x_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-x_display_up() { xdpyinfo >/dev/null 2>&1; }
-x_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # x_desktop_up SIZE WM [COMMAND...]: an Xvfb of SIZE (WxH) on a free display, COMMAND run on it
-# (monitors, the pointer) before window manager WM (openbox, xfwm4 or metacity) starts and is
-# ready; sets DISPLAY.
+# (monitors, the pointer) before window manager WM starts and is ready; sets DISPLAY.
 x_desktop_up() {
-  local size=$1 wm=$2 n=120 manager ready=$X_TMP/openbox.ready
+  local size=$1 wm=$2 shared_xvfb=${VT_XVFB_PID:-}
   shift 2
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-  X_DESKTOP+=($!)
-  export DISPLAY=":$n"
-  check_wait 10 x_display_up || return 1
+  vt_start_xvfb 120 "$size"
+  local display_up=$?
+  X_DESKTOP+=("$VT_XVFB_PID")
+  VT_XVFB_PID=$shared_xvfb
+  [ $display_up = 0 ] || return 1
   [ $# = 0 ] || "$@" || return 1
-  case $wm in
-    # Openbox names itself on the root window before it manages windows: a window mapped in
-    # between would never be mapped. Its start-up command runs once it does.
-    openbox) manager=(openbox --sm-disable --startup "touch '$ready'") ;;
-    # It wants a session bus for its settings.
-    xfwm4) manager=(env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off) ;;
-    metacity) manager=(metacity --sm-disable) ;;
-  esac
-  rm -f "$ready"
-  "${manager[@]}" </dev/null >/dev/null 2>&1 &
-  X_DESKTOP+=($!)
-  check_wait 20 x_wm_up || return 1
-  [ "$wm" != openbox ] || check_wait 20 test -e "$ready"
+  vt_start_wm "$wm"
+  local wm_up=$?
+  X_DESKTOP+=("$VT_WM_PID")
+  return $wm_up
 }
 
 # The display goes first: its clients end with it, and the window manager's session bus with
@@ -187,7 +175,7 @@ x_desktop_down() {
   local pid
   [ ${#X_DESKTOP[@]} = 0 ] || kill "${X_DESKTOP[0]}" 2>/dev/null
   for pid in "${X_DESKTOP[@]:1}"; do
-    check_wait 10 x_ended "$pid" || kill "$pid" 2>/dev/null
+    vt_wait 10 x_ended "$pid" || kill "$pid" 2>/dev/null
   done
   for pid in "${X_DESKTOP[@]}"; do wait "$pid" 2>/dev/null; done
   X_DESKTOP=()

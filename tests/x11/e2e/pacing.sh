@@ -13,9 +13,9 @@ x_typed_some() { [ -s "$X_TYPED" ]; }
 # the window's answer on a busy machine too. A double-click on the key list must hide the window
 # while the code is still coming, and the code must go on.
 code=pumpkinlanternsglowdim
-if x_start_trainer --pace=100 && x_focus_game && xdotool key 9 && check_wait 10 x_typed_some; then
+if x_start_trainer --pace=100 && x_focus_game && xdotool key 9 && vt_wait 10 x_typed_some; then
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
-  if check_wait 10 x_trainer_unmapped; then
+  if vt_wait 10 x_trainer_unmapped; then
     typed=$(cat "$X_TYPED")
     if [ "${#typed}" -lt "${#code}" ] && [ "${code#"$typed"}" != "$code" ]; then
       check_pass "a double-click hides the window mid-code, after '$typed'"
@@ -38,7 +38,7 @@ fi
 
 # Each way of closing, with the first key of a code held down (for a second, at --pace=1000).
 holding_first_key() {
-  x_start_trainer --pace=1000 && x_focus_game && xdotool key 9 && check_wait 10 x_key_is_down p
+  x_start_trainer --pace=1000 && x_focus_game && xdotool key 9 && vt_wait 10 x_key_is_down p
 }
 for how in Esc close SIGTERM; do
   EXIT_CODE=""
@@ -78,7 +78,7 @@ xset r on
 if x_start_trainer --pace=20 && x_focus_game; then
   "$VT_HELPER" hold 3 1500
   at_release=$(cat "$X_TYPED")
-  check_wait 10 x_typed_settled
+  vt_wait 10 x_typed_settled
   # The codes begun by the release, counting one whose first key was still to come.
   most=$(((${#at_release} + 7) / 8 * 8 + 8))
   if [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then

@@ -72,40 +72,40 @@ check_shown_again_in_place() {
   fi
   # Out of the trainer's way, where a click reaches it: some managers open it in the middle too.
   xdotool windowmove "$TARGET_XID" 0 0
-  if ! check_wait 5 p_target_in_corner; then
+  if ! vt_wait 5 p_target_in_corner; then
     check_fail "$what: setup: the target did not move to the top-left corner"
     return
   fi
   before=$(p_client)
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
-  if ! check_wait 10 x_trainer_unmapped; then
+  if ! vt_wait 10 x_trainer_unmapped; then
     check_fail "$what: setup: a double-click did not hide the window"
     return
   fi
   "$VT_TRAINER" </dev/null >/dev/null 2>&1
-  check_wait 10 p_viewable && sleep 0.5
+  vt_wait 10 p_viewable && sleep 0.5
   after=$(p_client)
   [ -n "$after" ] && [ "$after" = "$before" ] &&
     check_pass "$what: shown again by a second start, in the same place" ||
     check_fail "$what: at '$before' before it was hidden, at '$after' when shown again"
-  check_wait 5 p_trainer_active && check_pass "$what: and it is the active window" ||
+  vt_wait 5 p_trainer_active && check_pass "$what: and it is the active window" ||
     check_fail "$what: the active window is $(xdotool getactivewindow 2>/dev/null), not the trainer"
 
   # Shown but behind the target, clicked as a user would: a second start brings it to the front.
   xdotool mousemove --window "$TARGET_XID" 5 5 click 1
-  if ! check_wait 5 eval '! p_trainer_active'; then
+  if ! vt_wait 5 eval '! p_trainer_active'; then
     check_fail "$what: setup: the target did not become the active window"
     return
   fi
   "$VT_TRAINER" </dev/null >/dev/null 2>&1
-  check_wait 5 p_trainer_active &&
+  vt_wait 5 p_trainer_active &&
     check_pass "$what: behind another window, a second start makes it the active window" ||
     check_fail "$what: behind another window, a second start left $(xdotool getactivewindow) active"
 
   # The running trainer's hotkeys still type, into the target clicked active again.
   xdotool mousemove --window "$TARGET_XID" 5 5 click 1
   : >"$X_TYPED"
-  if check_wait 5 p_target_active && xdotool key 6 && x_wait_typed tornado; then
+  if vt_wait 5 p_target_active && xdotool key 6 && x_wait_typed tornado; then
     check_pass "$what: after the second starts, hotkey 6 types into the active window"
   else
     check_fail "$what: after the second starts, hotkey 6 typed '${TYPED:-}', want 'tornado'"
@@ -158,7 +158,7 @@ for wm in openbox xfwm4 metacity; do
       continue
     fi
     FRAME=
-    if check_wait 10 p_frame_centred_on "$centre"; then
+    if vt_wait 10 p_frame_centred_on "$centre"; then
       check_pass "$what: the frame ($FRAME) is centred on $centre"
     else
       check_fail "$what: the frame is at '${FRAME:-none}', want it centred on $centre"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 # Double-click on the key list's uncovered strip.
 if x_start_trainer && x_start_target; then
   xdotool mousemove --window "$TRAINER_XID" 10 50 click --repeat 2 --delay 50 1
-  if check_wait 10 x_trainer_unmapped && x_trainer_alive; then
+  if vt_wait 10 x_trainer_unmapped && x_trainer_alive; then
     check_pass "a double-click on the key list hides the window"
   else
     check_fail "double-click: the window is '$(x_map_state "$TRAINER_XID")'"
