@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the portable code natively (plain, then under AddressSanitizer and UBSan),
-# then the Windows build's runtime and end-to-end tests under Wine in a private Xvfb.
+# Runs every test: the portable code natively (plain, then with the X11 backend and program
+# under AddressSanitizer and UBSan), then the Windows build's runtime and end-to-end tests under
+# Wine in a private Xvfb.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
@@ -14,15 +15,21 @@ step() {
   "$@" || failed+=("$name")
   vt_log "$name: $((SECONDS - start)) s"
 }
-build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
+build() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "$@"
+}
 
 trap vt_wine_down EXIT
 # One private display for everything: the native X11 build's tests use it too.
 vt_start_xvfb || failed+=("virtual display")
 
-for preset in native native-asan; do
-  step "$preset build" build $preset && step "$preset tests" ctest --preset $preset
-done
+# The portable logic plain, and its readers under the fuzzer; then everything native under the
+# sanitizers: the unit tests again, the X11 backend and the native program end to end (a run
+# there also finds memory errors a plain run would not).
+step "native build" build native --target unit_tests && step "native tests" ctest --preset native -L "unit|fuzz"
+step "native-asan build" build native-asan && step "native-asan tests" ctest --preset native-asan
 
 # The product is the 32-bit build. Where this kernel runs only 64-bit code, the same sources
 # built for 64-bit Windows are what runs under Wine.

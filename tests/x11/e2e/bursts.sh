@@ -13,7 +13,8 @@ code_of() { awk -v key="$1" '$1 == key { print tolower($2) }' "$HOTKEYS"; }
 
 # LABEL WHOSE GAP_MS HOLD_MS KEY...: presses the keys GAP_MS apart, each held HOLD_MS, and checks
 # that the codes of WHOSE presses ("every" key's, or the "first" key's only) arrive and nothing
-# else does, and that no key is left down.
+# else does, and that no key is left down. PACE is the pace the trainer was started with.
+PACE=0
 check_burst() {
   local label=$1 whose=$2 gap=$3 hold=$4 want="" key
   shift 4
@@ -28,7 +29,7 @@ check_burst() {
     return
   fi
   "$VT_HELPER" burst "$gap" "$hold" "$@"
-  if x_wait_typed "$want"; then
+  if x_wait_typed "$want" "$PACE"; then
     check_pass "$name: '$want'"
   else
     check_fail "$name: got '$TYPED', want '$want'"
@@ -58,7 +59,8 @@ else
   check_fail "default pace: setup: the trainer's window did not show"
 fi
 
-if x_start_trainer --pace=20; then
+PACE=20
+if x_start_trainer --pace=$PACE; then
   while read -ra burst; do
     check_burst "--pace=20" first "${burst[@]}"
   done <<'EOF_BURSTS'

@@ -56,13 +56,18 @@ f_typed_is() {
   TYPED=$(cat "$X_TYPED") GAMED=$(cat "$GAME_KEYS")
   [ "$TYPED|$GAMED" = "$1" ]
 }
-# Waits until they have, and still have half a second later, when anything more that was on its
-# way would have come.
+# Waits until they have, and then until the focused one has the marker after it too (see
+# x_wait_typed); sets TYPED and GAMED to what came before the marker.
 f_wait_typed() {
+  local target=${1%|*} game=${1#*|} marked
   vt_wait 10 f_typed_is "$1" || return 1
-  sleep 0.5
-  f_typed_is "$1"
+  x_press_marker
+  vt_wait 10 f_typed_marked "$target" "$game"
+  marked=$?
+  TYPED=${TYPED%"$X_MARKER"} GAMED=${GAMED%"$X_MARKER"}
+  return $marked
 }
+f_typed_marked() { f_typed_is "$1$X_MARKER|$2" || f_typed_is "$1|$2$X_MARKER"; }
 f_got() { echo "the target got '$TYPED', the game '$GAMED'"; }
 
 # The digits and the caption with the game named NAME, WHAT saying where; expects the trainer,

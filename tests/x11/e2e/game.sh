@@ -14,7 +14,7 @@ press_3_into_game() {
   for try in 1 2 3; do
     x_focus_game || return 1
     xdotool key 3
-    x_wait_typed quiltbox
+    x_wait_typed quiltbox "$pace"
     POLLED=$(x_polled)
     # A miss the game's own late look explains says nothing about the trainer: look again.
     if [ "$pace" != 0 ] && [ "$POLLED" != quiltbox ] && x_game_looked_late "$pace"; then

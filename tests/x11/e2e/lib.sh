@@ -88,11 +88,26 @@ x_keys_down() { "$VT_HELPER" keysdown | tr '\n' ' ' | sed 's/ $//'; }
 x_key_is_down() { "$VT_HELPER" keysdown | grep -qx "$1"; }
 
 x_typed_is() { TYPED=$(cat "$X_TYPED") && [ "$TYPED" = "$1" ]; }
-# Waits until the target shows WANT and still does half a second later; sets TYPED.
+
+# The end of what has been typed so far: the marker, a key no program here takes for itself,
+# pressed once the wanted text is there, reaches the focused window after everything sent to it
+# before. Text that came in between shows up in front of the marker, so nothing needs waiting
+# out. At a pace the marker waits two paces first, the longest the trainer pauses between keys.
+X_MARKER_KEY=period
+X_MARKER=.
+x_press_marker() {
+  [ "${1:-0}" = 0 ] || sleep "$(awk -v ms="$1" 'BEGIN { print 2 * ms / 1000 }')"
+  xdotool key "$X_MARKER_KEY"
+}
+# x_wait_typed WANT [PACE_MS]: waits until the window shows WANT and then WANT and the marker;
+# sets TYPED to the text in front of the marker.
 x_wait_typed() {
-  vt_wait "${2:-10}" x_typed_is "$1" || return 1
-  sleep 0.5
-  x_typed_is "$1"
+  vt_wait 10 x_typed_is "$1" || return 1
+  x_press_marker "${2:-0}"
+  vt_wait 10 x_typed_is "$1$X_MARKER"
+  local marked=$?
+  TYPED=${TYPED%"$X_MARKER"}
+  return $marked
 }
 # True once something has been typed and nothing more arrives for half a second; sets TYPED.
 x_typed_settled() {

@@ -25,7 +25,7 @@ if x_start_trainer --pace=100 && x_focus_game && xdotool key 9 && vt_wait 10 x_t
   else
     check_fail "double-click mid-code: the window is '$(x_map_state "$TRAINER_XID")'"
   fi
-  if x_wait_typed "$code"; then
+  if x_wait_typed "$code" 100; then
     check_pass "the code goes on to the end, whole"
   else
     check_fail "double-click mid-code: got '$TYPED', want '$code'"
@@ -65,8 +65,8 @@ for how in Esc close SIGTERM; do
     check_fail "$how mid-code: keys left down: $(x_keys_down)"
   fi
   at_exit=$(cat "$X_TYPED")
-  sleep 1.5
-  if x_typed_is "$at_exit"; then
+  # The marker goes to the game, wherever the focus went with the trainer's window.
+  if x_focus "$GAME_XID" && x_wait_typed "$at_exit"; then
     check_pass "$how mid-code: nothing is typed after the end ('$at_exit')"
   else
     check_fail "$how mid-code: '$at_exit' at the end, then '$TYPED'"
