@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "app/form_texts.h"
+#include "floor_window.h"
 
 namespace {
 
@@ -77,40 +78,21 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(hwnd);
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  return floor_window::QuitWithWindow(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.lpszClassName = L"VtMinimalText";
-  if (!RegisterClassW(&wc)) return 1;
+  if (!floor_window::RegisterFloorClass(instance, Proc, L"VtMinimalText", nullptr)) return 1;
 
   // Before the window shows, as the trainer does with its labels.
   for (Text& text : texts) Decode(text);
   keyListFont = MakeKeyListFont();
 
-  constexpr int kWidth = 380, kHeight = 184;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  HWND hwnd = CreateWindowExW(0, L"VtMinimalText", L"Minimal text", WS_CAPTION | WS_SYSMENU, x, y,
-                              kWidth, kHeight, nullptr, nullptr, instance, nullptr);
-  if (!hwnd) return 1;
-  ShowWindow(hwnd, SW_SHOW);
-
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  if (!floor_window::ShowCentred(instance, L"VtMinimalText", L"Minimal text")) return 1;
+  const int status = floor_window::RunMessageLoop();
   if (keyListFont) DeleteObject(keyListFont);
-  return static_cast<int>(msg.wParam);
+  return status;
 }

@@ -17,17 +17,7 @@
 #define VT_FLOOR_CLASS L"VtMinimal"
 #endif
 
-namespace {
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-}  // namespace
+#include "floor_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 #ifdef VT_FLOOR_IMPORTS
@@ -36,26 +26,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (argc > 1 && argv[1][0] == L'!') timeBeginPeriod(1);  // never given: only the import counts
   LocalFree(argv);
 #endif
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = VT_FLOOR_CLASS;
-  if (!RegisterClassW(&wc)) return 1;
-
-  constexpr int kWidth = 380, kHeight = 184;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  HWND hwnd = CreateWindowExW(0, VT_FLOOR_CLASS, L"Minimal", WS_CAPTION | WS_SYSMENU, x, y, kWidth,
-                              kHeight, nullptr, nullptr, instance, nullptr);
-  if (!hwnd) return 1;
-  ShowWindow(hwnd, SW_SHOW);
-
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  if (!floor_window::RegisterFloorClass(instance, floor_window::QuitWithWindow, VT_FLOOR_CLASS,
+                                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) {
+    return 1;
   }
-  return static_cast<int>(msg.wParam);
+  if (!floor_window::ShowCentred(instance, VT_FLOOR_CLASS, L"Minimal")) return 1;
+  return floor_window::RunMessageLoop();
 }

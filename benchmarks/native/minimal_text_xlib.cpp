@@ -7,10 +7,8 @@
 // windows, no gradient, no icon, no hotkeys: what this costs beyond the bare window is what
 // fontconfig and Xft cost, and what the trainer costs beyond this is its own.
 
-#include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
@@ -18,6 +16,7 @@
 #include <string_view>
 
 #include "app/form_texts.h"
+#include "floor_xlib.h"
 
 namespace {
 
@@ -87,15 +86,8 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   const int screen = DefaultScreen(display);
-  const int x = (DisplayWidth(display, screen) - static_cast<int>(kWidth)) / 2;
-  const int y = (DisplayHeight(display, screen) - static_cast<int>(kHeight)) / 2;
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), x, y, kWidth, kHeight, 0,
-                          BlackPixel(display, screen), WhitePixel(display, screen));
-  XStoreName(display, window, kName);
-  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &deleteWindow, 1);
-  XSelectInput(display, window, StructureNotifyMask);
+  Atom deleteWindow;
+  const Window window = floor_xlib::CreateCentred(display, kWidth, kHeight, kName, &deleteWindow);
 
   // The texts go into the window's background before it is mapped; the server repaints from it.
   Visual* visual = DefaultVisual(display, screen);
@@ -126,16 +118,5 @@ int main() {
   XFreePixmap(display, face);
   XMapWindow(display, window);
 
-  for (;;) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type == ClientMessage && event.xclient.format == 32 &&
-        static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
-      break;
-    }
-    if (event.type == DestroyNotify) break;
-  }
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
-  return 0;
+  return floor_xlib::RunUntilClosed(display, window, deleteWindow);
 }

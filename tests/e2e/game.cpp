@@ -24,6 +24,8 @@
 #include <array>
 #include <cstdio>
 
+#include "helper_window.h"
+
 namespace {
 
 constexpr LONGLONG kFrameMicros = 16000;
@@ -196,16 +198,7 @@ int Run() {
 
 int main() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"VtGame";
-  RegisterClassW(&wc);
-  // Top-left, clear of the trainer's centred window.
-  window = CreateWindowExW(0, L"VtGame", L"VT Game", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                           nullptr, instance, nullptr);
+  window = e2e::CreateHelperWindow(instance, Proc, L"VtGame", L"VT Game");
   if (!window) return 1;
   ShowWindow(window, SW_SHOW);
   const bool raw = SetUpRawInput();

@@ -9,11 +9,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "helper_window.h"
 
-// Control ids the probe looks the children up by.
-constexpr int kEditId = 1;
-constexpr int kKeyLogId = 2;
+namespace {
 
 HWND edit = nullptr;
 HWND keyLog = nullptr;
@@ -53,23 +51,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"VtTarget";
-  RegisterClassW(&wc);
-  // Top-left, clear of the trainer's centred window.
-  HWND window = CreateWindowExW(0, L"VtTarget", L"VT Target", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                                nullptr, nullptr, instance, nullptr);
-  edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0,
-                         0, 280, 160, window, reinterpret_cast<HMENU>(kEditId), instance, nullptr);
+  HWND window = e2e::CreateHelperWindow(instance, Proc, e2e::kTargetClass, L"VT Target");
+  edit =
+      CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
+                      280, 160, window, reinterpret_cast<HMENU>(e2e::kEditId), instance, nullptr);
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   editProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
   keyLog = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, window,
-                           reinterpret_cast<HMENU>(kKeyLogId), instance, nullptr);
+                           reinterpret_cast<HMENU>(e2e::kKeyLogId), instance, nullptr);
   ShowWindow(window, SW_SHOW);
   SetFocus(edit);
   MSG msg;
