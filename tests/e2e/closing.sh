@@ -8,6 +8,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 while read -r how; do
   if ! e2e_start_trainer; then
     check_fail "$how: setup: no trainer window"
+    e2e_stop_trainer
     continue
   fi
   case $how in

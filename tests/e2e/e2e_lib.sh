@@ -77,15 +77,21 @@ e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 # Gives X focus to a window and waits until Wine reports TITLE as the foreground window, so a
 # focus problem fails as a setup problem rather than as wrong typing. The focus is given again
 # when Wine has not taken it up: a window that Wine itself has just activated (the trainer
-# brought to the front) can win the focus back once from a request made right after. Last, when
-# a point CLICK ("x y" in the window) is given, the window is clicked there, as a user would.
+# brought to the front) can win the focus back once from a request made right after, and a
+# window just shown may not take it yet. Last, when a point CLICK ("x y" in the window) is
+# given, the window is clicked there, as a user would.
 # A focus that never arrives prints what the X server and Wine see, for the failure's report.
 e2e_focus_as() {
   local xid=$1 title=$2 click=${3:-} try
   for try in 1 2 3; do
     if [ "$try" = 3 ] && [ -n "$click" ]; then
       xdotool mousemove --window "$xid" $click click 1
+    elif [ "$try" = 1 ]; then
+      e2e_focus "$xid"
     else
+      # Wine refuses a focus that comes while it cannot yet activate the window, and the X
+      # server reports no new focus on a window that has it already: away, then back.
+      e2e_focus "$(e2e_root_xid)"
       e2e_focus "$xid"
     fi
     if vt_wait 3 e2e_foreground_is "$title"; then
@@ -98,10 +104,12 @@ e2e_focus_as() {
     tr '\n' ' ')"
   return 1
 }
+e2e_root_xid() { xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p'; }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
 # Its edit control fills the middle: a click there only puts the caret at the end of the text.
 e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target" "150 100"; }
-e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION"; }
+# A click, the last resort, goes to the corner of its note, where a left click does nothing.
+e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION" "$(e2e_trainer_point 370 156)"; }
 
 E2E_CAPTION="Vantrope修改器V1.0  By：Ketterly"
 
