@@ -21,23 +21,56 @@ build() {
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "$@"
 }
 
-trap vt_wine_down EXIT
+# A step that runs beside the others, at the lowest priority: it takes the processor only while
+# the tests in front wait on windows and keys, which is most of their time. Its output is kept
+# and shown when it is waited for. background NAME COMMAND...; sets BACKGROUND_PID.
+background() {
+  local name=$1 log=$VT_TEST_LOGS/$1.log
+  shift
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    start=$SECONDS
+    "$@"
+    status=$?
+    vt_log "$name (beside the other tests): $((SECONDS - start)) s"
+    exit $status
+  ) >"$log" 2>&1 &
+  BACKGROUND_PID=$!
+}
+# finish NAME PID: waits for a background step and shows its output.
+finish() {
+  wait "$2" || failed+=("$1")
+  cat "$VT_TEST_LOGS/$1.log"
+}
+VT_TEST_LOGS=$(mktemp -d)
+trap 'vt_wine_down; rm -rf "$VT_TEST_LOGS"' EXIT
 # One private display for everything: the native X11 build's tests use it too.
 vt_start_xvfb || failed+=("virtual display")
+
+# The product is the 32-bit build. Where this kernel runs only 64-bit code, the same sources
+# built for 64-bit Windows are what runs under Wine. Both build while the native tests run.
+VT_WINE_BITS=$(vt_wine_bits)
+export VT_WINE_BITS
+wine_preset=win$VT_WINE_BITS
+windows_builds() {
+  build win32 || { vt_log "the win32 build failed"; return 1; }
+  [ "$wine_preset" = win32 ] || build "$wine_preset" || { vt_log "the $wine_preset build failed"; return 1; }
+}
 
 # The portable logic plain, and its readers under the fuzzer; then everything native under the
 # sanitizers: the unit tests again, the X11 backend and the native program end to end (a run
 # there also finds memory errors a plain run would not).
 step "native build" build native --target unit_tests && step "native tests" ctest --preset native -L "unit|fuzz"
-step "native-asan build" build native-asan && step "native-asan tests" ctest --preset native-asan
+step "native-asan build" build native-asan
+background "windows builds" windows_builds
+windows_builds_pid=$BACKGROUND_PID
+step "native-asan tests" ctest --preset native-asan
+finish "windows builds" "$windows_builds_pid"
 
-# The product is the 32-bit build. Where this kernel runs only 64-bit code, the same sources
-# built for 64-bit Windows are what runs under Wine.
-VT_WINE_BITS=$(vt_wine_bits)
-export VT_WINE_BITS
-step "win32 build" build win32
-wine_preset=win$VT_WINE_BITS
-[ "$wine_preset" = win32 ] || step "$wine_preset build" build "$wine_preset"
+# The release packages: two clean builds compared, then inspected, installed and run, on a
+# display and in a Wine prefix of the check's own, beside the Wine tests.
+background release env -u DISPLAY -u WINEPREFIX bash tests/release/check.sh
+release_pid=$BACKGROUND_PID
 
 if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix"; then
   # A resident Wine program keeps Wine's desktop process from starting and stopping per test.
@@ -47,9 +80,7 @@ if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix";
 else
   failed+=("virtual display or Wine prefix")
 fi
-
-# The release packages: two clean builds compared, then inspected, installed and run.
-step "release" bash tests/release/check.sh
+finish release "$release_pid"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
