@@ -31,32 +31,17 @@ constinit ForegroundWatch watch;
 using OpenTokenFunction = BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE);
 using TokenInformationFunction = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD,
                                                PDWORD);
-struct TokenFunctions {
-  bool loaded = false;
-  OpenTokenFunction open = nullptr;
-  TokenInformationFunction information = nullptr;
-};
-constinit TokenFunctions tokens;
-
-bool LoadTokenFunctions() {
-  if (!tokens.loaded) {
-    tokens.loaded = true;
-    const HMODULE advapi32 = LoadLibraryW(L"advapi32.dll");
-    tokens.open = win32::LibraryFunction<OpenTokenFunction>(advapi32, "OpenProcessToken");
-    tokens.information =
-        win32::LibraryFunction<TokenInformationFunction>(advapi32, "GetTokenInformation");
-  }
-  return tokens.open && tokens.information;
-}
+constinit win32::LazyFunctions<OpenTokenFunction, TokenInformationFunction> tokens{
+    L"advapi32.dll", "OpenProcessToken", "GetTokenInformation"};
 
 // Whether the process's token says it runs elevated; nullopt when the token cannot be read.
 std::optional<bool> Elevated(HANDLE process) {
   HANDLE token = nullptr;
-  if (!LoadTokenFunctions() || !tokens.open(process, TOKEN_QUERY, &token)) return std::nullopt;
+  if (!tokens.Load() || !tokens.first(process, TOKEN_QUERY, &token)) return std::nullopt;
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
   const bool read =
-      tokens.information(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+      tokens.second(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
   CloseHandle(token);
   if (!read) return std::nullopt;
   return elevation.TokenIsElevated != 0;

@@ -8,21 +8,8 @@ namespace {
 // timeBeginPeriod and timeEndPeriod, from winmm.dll, loaded the first time a code is paced: a
 // trainer that never paces does not pay for the library at start-up.
 using TimePeriodFunction = UINT(WINAPI*)(UINT);
-struct TimerResolution {
-  bool loaded = false;
-  TimePeriodFunction begin = nullptr, end = nullptr;
-};
-constinit TimerResolution resolution;
-
-bool LoadTimerResolution() {
-  if (!resolution.loaded) {
-    resolution.loaded = true;
-    const HMODULE winmm = LoadLibraryW(L"winmm.dll");
-    resolution.begin = win32::LibraryFunction<TimePeriodFunction>(winmm, "timeBeginPeriod");
-    resolution.end = win32::LibraryFunction<TimePeriodFunction>(winmm, "timeEndPeriod");
-  }
-  return resolution.begin && resolution.end;
-}
+constinit win32::LazyFunctions<TimePeriodFunction, TimePeriodFunction> resolution{
+    L"winmm.dll", "timeBeginPeriod", "timeEndPeriod"};
 
 struct Wake {
   UINT_PTR timer = 0;
@@ -36,12 +23,12 @@ constinit Wake wake;
 // wait would take 31 ms. Asked for only while a wake is pending, so an idle trainer costs the
 // system nothing.
 void UseFineTimers(bool fine) {
-  if (fine == wake.fineTimers || !LoadTimerResolution()) return;
+  if (fine == wake.fineTimers || !resolution.Load()) return;
   wake.fineTimers = fine;
   if (fine) {
-    resolution.begin(1);
+    resolution.first(1);  // timeBeginPeriod
   } else {
-    resolution.end(1);
+    resolution.second(1);  // timeEndPeriod
   }
 }
 

@@ -71,6 +71,34 @@ Function LibraryFunction(HMODULE library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
+// Two functions of a library that is loaded the first time they are wanted, so that a start that
+// never wants them does not pay for the library; each null where it could not be found.
+template <typename First, typename Second>
+class LazyFunctions {
+ public:
+  constexpr LazyFunctions(const wchar_t* library, const char* firstName, const char* secondName)
+      : library_(library), firstName_(firstName), secondName_(secondName) {}
+  // True once both are there.
+  bool Load() {
+    if (!loaded_) {
+      loaded_ = true;
+      const HMODULE module = LoadLibraryW(library_);
+      first = LibraryFunction<First>(module, firstName_);
+      second = LibraryFunction<Second>(module, secondName_);
+    }
+    return first && second;
+  }
+
+  First first = nullptr;
+  Second second = nullptr;
+
+ private:
+  const wchar_t* library_;
+  const char* firstName_;
+  const char* secondName_;
+  bool loaded_ = false;
+};
+
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 
