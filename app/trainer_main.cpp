@@ -2,11 +2,12 @@
 
 #include <array>
 
+#include "app/instance.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "app/trainer_window.h"
-#include "platform/entry.h"
 #include "platform/backend.h"
+#include "platform/entry.h"
 #include "platform/exit_routine.h"
 #include "trainer/game_focus.h"
 #include "trainer/state.h"
@@ -51,6 +52,19 @@ bool ResolveOptions(const CommandLine& line, Options& options) {
   return true;
 }
 
+// What this start does about a trainer that may already run in the session.
+StartAction ChooseStart() {
+  const platform::InstanceClaim claim = platform::ClaimInstance();
+  if (claim == platform::InstanceClaim::Claimed) return StartAction::Run;
+  const bool elevated = platform::ThisProgramElevated();
+  // Only an elevated start has a use for the running trainer's elevation.
+  const std::optional<bool> runningElevated =
+      elevated && claim == platform::InstanceClaim::HeldElsewhere
+          ? platform::RunningInstanceElevated()
+          : std::nullopt;
+  return DecideStart(claim, elevated, runningElevated);
+}
+
 }  // namespace
 
 void OnExit() {
@@ -62,9 +76,16 @@ int TrainerMain() {
   platform::InitRuntime();
   // The first start holds the hotkeys, so a second window could do nothing: the second start
   // shows the first one's window instead, which a user may have hidden with no other way back.
-  if (!platform::ClaimInstance()) {
-    platform::ShowRunningInstance();
-    return 0;
+  switch (ChooseStart()) {
+    case StartAction::Run:
+      break;
+    case StartAction::ReplaceRunning:
+      if (platform::ReplaceRunningInstance()) break;
+      // The running trainer did not end: it stays the one, shown as for any second start.
+      [[fallthrough]];
+    case StartAction::ShowRunning:
+      platform::ShowRunningInstance();
+      return 0;
   }
   // The trainer's state starts zeroed with the process; there is nothing more to set up.
   platform::SetExitRoutine(&OnExit);

@@ -64,15 +64,30 @@ void SetVisible(const Form& form, UnitId unit, bool visible);
 
 // ---- One instance a desktop session: a token the first start holds, a request to show ----
 
+// How a start fared with the session's instance token.
+enum class InstanceClaim : std::uint8_t {
+  Claimed,        // this process holds it now, until it ends
+  HeldElsewhere,  // another process holds it
+  Refused,        // the system kept this process from it: a process with more rights holds it
+};
+
 // Takes the session's instance token unless another process holds it (a per-session named mutex
-// on Windows, a selection per screen on X11); true when this process now holds it, until it ends.
-// Call after InitRuntime.
-bool ClaimInstance();
+// on Windows, a selection per screen on X11). Call after InitRuntime.
+InstanceClaim ClaimInstance();
 
 // Asks the process holding the token to show its startup window, also when hidden, and bring it
 // to the front; the holder does so from its message loop and otherwise carries on as before.
 // False when no holder could be reached.
 bool ShowRunningInstance();
+
+// Whether the process holding the token runs elevated; nullopt when that cannot be told (no
+// holder found, or it will not say). Where the system has no elevation, false.
+std::optional<bool> RunningInstanceElevated();
+
+// Asks the process holding the token to end as if its window were closed, and waits a few
+// seconds for it to end. True when it has ended and this process holds the token in its place;
+// false (the holder still running, or unreachable) otherwise.
+bool ReplaceRunningInstance();
 
 // ---- Hotkeys: global keys whose presses arrive as a unit's feedback event ----
 
@@ -104,6 +119,9 @@ struct ForegroundProgram {
   std::array<std::size_t, kMaxNames> sizes{};
   std::size_t count = 0;
   bool elevated = false;
+  // The system would not say which program it is (a protected or anti-cheat process may refuse
+  // to be asked): it has no names, and may well be the game.
+  bool unidentified = false;
 
   // Keeps `name`, unless it is empty, too long to keep whole, or all names are taken: a name
   // cut short would match the wrong program.
@@ -154,10 +172,31 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 // layout has none, and then nothing is sent for it in any backend.
 std::optional<Key> KeyFor(char ch);
 
+// Presses and releases each key in turn, all of them put into the system's input as one block
+// where the system can (one SendInput on Windows, one flush on X11), so that a key the player
+// presses meanwhile lands before or after them, never between.
+void PressKeys(std::span<const Key> keys);
+
 // The two halves of a key press, for typing that holds a key down for a while: the key must
 // not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.
 void KeyDown(Key key);
 void KeyUp(Key key);
+
+// ---- The input method of the window that has the keyboard focus ----
+
+struct InputMethodState {
+  bool known = false;       // false where the system will not say (then it is left alone)
+  bool open = false;        // it takes the keys typed into the window
+  bool converting = false;  // in a mode that composes native text: letters go into it
+};
+
+// Asks the input method of the window with the keyboard focus how it stands, and remembers that
+// window for SetInputMethodOpen.
+InputMethodState ReadInputMethod();
+
+// Opens or closes the input method of the window ReadInputMethod last asked; nothing when it
+// could not ask one.
+void SetInputMethodOpen(bool open);
 
 // ---- Time: a clock that only goes forward, and one wake-up call at a time from the loop ----
 

@@ -4,9 +4,7 @@ namespace platform {
 
 void PressKey(char ch) {
   const std::optional<Key> key = KeyFor(ch);
-  if (!key) return;
-  KeyDown(*key);
-  KeyUp(*key);
+  if (key) PressKeys({&*key, 1});
 }
 
 }  // namespace platform

@@ -118,6 +118,7 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
                           bool trainerElevated) {
   if (game.empty()) return GameFocus::NoGameNamed;
   if (!program) return GameFocus::Elsewhere;
+  if (program->unidentified) return GameFocus::Unidentified;
   for (std::size_t i = 0; i < program->count; ++i) {
     if (!NamesGame(game, program->Name(i))) continue;
     // The system keeps a less privileged program's hotkeys from an elevated program's window.
@@ -140,6 +141,11 @@ std::size_t CaptionNote(GameFocus focus, std::string_view game, std::span<char> 
       note << " \xE2\x80\x94 \xE8\xAF\xB7\xE4\xBB\xA5\xE7\xAE\xA1\xE7\x90\x86\xE5\x91\x98"
               "\xE8\xBA\xAB\xE4\xBB\xBD\xE8\xBF\x90\xE8\xA1\x8C\xE4\xBF\xAE\xE6\x94\xB9\xE5\x99\xA8"
               " (run the trainer as administrator)";
+      break;
+    case GameFocus::Unidentified:
+      // " — 无法识别前台程序 (the program in front could not be identified)"
+      note << " \xE2\x80\x94 \xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\x86\xE5\x88\xAB\xE5\x89\x8D"
+              "\xE5\x8F\xB0\xE7\xA8\x8B\xE5\xBA\x8F (the program in front could not be identified)";
       break;
   }
   return note.size();

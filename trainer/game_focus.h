@@ -15,11 +15,13 @@ namespace trainer {
 inline constexpr std::size_t kMaxGameNameBytes = 255;
 
 enum class GameFocus : std::uint8_t {
-  NoGameNamed,    // every press is the trainer's, wherever the focus is
-  InFront,        // the game has the focus: the hotkeys are the trainer's
-  Elsewhere,      // another program has it: the digits are that program's
-  InFrontAsAdmin  // the game has it, but runs elevated and the trainer does not, so the system
-                  // keeps the hotkeys' presses from the trainer
+  NoGameNamed,     // every press is the trainer's, wherever the focus is
+  InFront,         // the game has the focus: the hotkeys are the trainer's
+  Elsewhere,       // another program has it: the digits are that program's
+  InFrontAsAdmin,  // the game has it, but runs elevated and the trainer does not, so the system
+                   // keeps the hotkeys' presses from the trainer
+  Unidentified     // the system will not say which program has it: it may be the game, so the
+                   // hotkeys stay the trainer's, and the caption says the program is unknown
 };
 
 struct GameWatch {

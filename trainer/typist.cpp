@@ -1,5 +1,8 @@
 #include "trainer/typist.h"
 
+#include <array>
+#include <span>
+
 #include "platform/backend.h"
 #include "trainer/state.h"
 
@@ -11,18 +14,44 @@ namespace {
 // this close to its time, the rest is waited out here rather than overshot by a new timer.
 constexpr std::int64_t kSpinMicros = 2000;
 
+// The keys are still in the window's queue when the last has been sent, and a request to its
+// input method overtakes them (the system hands a window what is sent to it before its input):
+// the input method is opened again only once the window has had time to take them all.
+constexpr int kInputMethodSettleMs = 250;
+
+// More keys than the longest code has: a code goes into the system's input as one block.
+constexpr std::size_t kKeysAtOnce = 32;
+
 std::int64_t MicrosOf(int ms) { return static_cast<std::int64_t>(ms) * 1000; }
+
+// Every key of `code` at once; a character the layout has no key for sends nothing.
+void TypeAtOnce(std::string_view code) {
+  std::array<platform::Key, kKeysAtOnce> keys;
+  std::size_t count = 0;
+  for (const char c : code) {
+    if (const std::optional<platform::Key> key = platform::KeyFor(c)) keys[count++] = *key;
+    if (count == keys.size()) {
+      platform::PressKeys(keys);
+      count = 0;
+    }
+  }
+  if (count > 0) platform::PressKeys(std::span(keys.data(), count));
+}
 
 }  // namespace
 
 void Typist::SetPace(int ms) { paceMs_ = ms < 0 ? 0 : (ms > kMaxPaceMs ? kMaxPaceMs : ms); }
 
 void Typist::Type(std::string_view code) {
+  if (busy() || code.empty()) return;
+  SetAsideInputMethod();
   if (paceMs_ == 0) {
-    for (const char c : code) platform::PressKey(c);
+    TypeAtOnce(code);
+    FinishCode(platform::MonotonicMicros());
+    // No timer at all unless an input method waits to be given back.
+    if (phase_ != Phase::Idle) WakeAt(due_);
     return;
   }
-  if (busy() || code.empty()) return;
   code_ = code;
   next_ = 0;
   phase_ = Phase::WaitingToPress;
@@ -34,6 +63,7 @@ void Typist::Type(std::string_view code) {
 void Typist::Stop() {
   platform::CancelWake();
   if (phase_ == Phase::Holding) platform::KeyUp(held_);
+  GiveBackInputMethod();
   phase_ = Phase::Idle;
   code_ = {};
   next_ = 0;
@@ -59,10 +89,19 @@ void Typist::Advance() {
     }
     while ((now = platform::MonotonicMicros()) < due_) platform::YieldBriefly();
   }
-  if (phase_ == Phase::WaitingToPress) {
-    PressNext(now);
-  } else {
-    ReleaseHeld();
+  switch (phase_) {
+    case Phase::WaitingToPress:
+      PressNext(now);
+      break;
+    case Phase::Holding:
+      ReleaseHeld();
+      break;
+    case Phase::GivingBackInputMethod:
+      GiveBackInputMethod();
+      phase_ = Phase::Idle;
+      break;
+    case Phase::Idle:
+      break;
   }
   WakeAt(due_);
 }
@@ -74,7 +113,7 @@ void Typist::PressNext(std::int64_t now) {
     // Nothing to send for this character: the next one waits its gap as if it had been typed.
     lastUp_ = now;
     due_ = now + MicrosOf(paceMs_);
-    if (next_ >= code_.size()) Stop();
+    if (next_ >= code_.size()) FinishCode(now);
     return;
   }
   platform::KeyDown(*key);
@@ -89,12 +128,32 @@ void Typist::ReleaseHeld() {
   lastUp_ = platform::MonotonicMicros();
   due_ = *lastUp_ + MicrosOf(paceMs_);
   if (next_ >= code_.size()) {
-    phase_ = Phase::Idle;
-    code_ = {};
-    next_ = 0;
+    FinishCode(*lastUp_);
     return;
   }
   phase_ = Phase::WaitingToPress;
+}
+
+// The code's last key is up: nothing is left to do but give back an input method it closed.
+void Typist::FinishCode(std::int64_t lastUp) {
+  code_ = {};
+  next_ = 0;
+  phase_ = inputMethodClosed_ ? Phase::GivingBackInputMethod : Phase::Idle;
+  due_ = lastUp + MicrosOf(kInputMethodSettleMs);
+}
+
+void Typist::SetAsideInputMethod() {
+  // Already closed by this typist for a code just typed: it stays closed for this one too.
+  if (inputMethodClosed_) return;
+  if (!InputMethodTakesLetters(platform::ReadInputMethod())) return;
+  platform::SetInputMethodOpen(false);
+  inputMethodClosed_ = true;
+}
+
+void Typist::GiveBackInputMethod() {
+  if (!inputMethodClosed_) return;
+  inputMethodClosed_ = false;
+  platform::SetInputMethodOpen(true);
 }
 
 void Typist::WakeAt(std::int64_t due) {

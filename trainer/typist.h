@@ -5,27 +5,35 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/backend.h"
 
 namespace trainer {
 
 // The longest pace a user may ask for, in milliseconds.
 inline constexpr int kMaxPaceMs = 1000;
 
+// Whether an input method in `state` would take the letters of a code into its composition
+// instead of passing them on to the window: open, and composing native text.
+constexpr bool InputMethodTakesLetters(platform::InputMethodState state) {
+  return state.known && state.open && state.converting;
+}
+
 // Types codes into whichever window has the keyboard focus.
 //
-// At pace 0 a code goes out in one burst, every key pressed and released at once, and a code
-// asked for while another is typed simply follows it. At a pace of MS > 0 each key is held
-// down at least MS ms and the next goes down at least MS ms after the last came up, so games
-// that look at the keyboard once a frame see every key; the keys are driven by wake-up calls
-// from the message loop, so the window stays responsive, and a code asked for while one is
-// being typed is dropped: codes never interleave.
+// At pace 0 a code goes out in one burst, every key pressed and released at once and put into
+// the system's input as one block, and a code asked for while another is typed simply follows
+// it. At a pace of MS > 0 each key is held down at least MS ms and the next goes down at least
+// MS ms after the last came up, so games that look at the keyboard once a frame see every key;
+// the keys are driven by wake-up calls from the message loop, so the window stays responsive,
+// and a code asked for while one is being typed is dropped: codes never interleave.
+//
+// An input method that would take the letters (Pinyin, composing) is closed for the code and
+// opened again once the window has had time to take the last key.
 class Typist {
  public:
   constexpr Typist() = default;
   Typist(const Typist&) = delete;
   Typist& operator=(const Typist&) = delete;
-  ~Typist() { Stop(); }
 
   void SetPace(int ms);
   int pace() const { return paceMs_; }
@@ -33,23 +41,26 @@ class Typist {
   void Type(std::string_view code);
 
   // True from a paced code's first key until its last key is up.
-  bool busy() const { return phase_ != Phase::Idle; }
+  bool busy() const { return phase_ == Phase::WaitingToPress || phase_ == Phase::Holding; }
 
   // Forgets the code in progress; a key it holds down is released first, so none is left
-  // stuck down in the game.
+  // stuck down in the game, and an input method it closed is opened again.
   void Stop();
 
   // Stops, and forgets the pace and when the last key came up, as a new typist would.
   void Reset();
 
  private:
-  enum class Phase : std::uint8_t { Idle, WaitingToPress, Holding };
+  enum class Phase : std::uint8_t { Idle, WaitingToPress, Holding, GivingBackInputMethod };
 
   static void OnWake(void* self);
   void Advance();
   void PressNext(std::int64_t now);
   void ReleaseHeld();
+  void FinishCode(std::int64_t lastUp);
   void WakeAt(std::int64_t due);
+  void SetAsideInputMethod();
+  void GiveBackInputMethod();
 
   int paceMs_ = 0;
   Phase phase_ = Phase::Idle;
@@ -58,6 +69,7 @@ class Typist {
   platform::Key held_{};
   std::int64_t due_ = 0;                // when the current phase may end
   std::optional<std::int64_t> lastUp_;  // when the last paced key came up
+  bool inputMethodClosed_ = false;      // closed by this typist, to be opened again
 };
 
 // Types `code` with the program's typist (the trainer state's), as its pace says.

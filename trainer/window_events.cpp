@@ -1,6 +1,7 @@
 #include "trainer/window_events.h"
 
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "trainer/code_table.h"
 #include "trainer/game_focus.h"
 #include "trainer/typist.h"
@@ -19,15 +20,6 @@ void ToggleVisibility() {
   const bool show = state.visibility == Visibility::Hidden;
   SetWindowVisible(show);
   state.visibility = show ? Visibility::Shown : Visibility::Hidden;
-}
-
-// A digit that reached the trainer although the focus had left the game: the key is handed
-// back by now, so the digit typed again reaches the program the user types into.
-void PassOnDigit(char digit) {
-  if (const auto key = platform::KeyFor(digit)) {
-    platform::KeyDown(*key);
-    platform::KeyUp(*key);
-  }
 }
 
 std::string_view CodeOfKey(char key) {
@@ -62,7 +54,9 @@ void DispatchHotkey(std::int32_t first, std::int32_t /*second*/) {
     if (forTheTrainer) {
       TypeCode(row.code);
     } else {
-      PassOnDigit(row.key);
+      // The press was taken just before the focus left the game. The key is handed back by
+      // now, so the digit typed again reaches the program the user types into.
+      platform::PressKey(row.key);
     }
   }
   if (!forTheTrainer) return;

@@ -57,14 +57,28 @@ void SetVisible(const Form&, UnitId unit, bool visible) {
   fake::state().visibleCalls.push_back({unit, visible});
 }
 
-bool ClaimInstance() {
-  ++fake::state().instanceClaims;
-  return !fake::state().otherInstanceRuns;
+InstanceClaim ClaimInstance() {
+  auto& s = fake::state();
+  ++s.instanceClaims;
+  if (!s.otherInstanceRuns) return InstanceClaim::Claimed;
+  return s.instanceRefused ? InstanceClaim::Refused : InstanceClaim::HeldElsewhere;
 }
 
 bool ShowRunningInstance() {
   ++fake::state().showRequests;
   return fake::state().otherInstanceRuns;
+}
+
+std::optional<bool> RunningInstanceElevated() {
+  return fake::state().otherInstanceRuns ? fake::state().runningElevated : std::nullopt;
+}
+
+bool ReplaceRunningInstance() {
+  auto& s = fake::state();
+  ++s.replaceRequests;
+  if (!s.otherInstanceRuns || !s.runningEndsWhenAsked) return false;
+  s.otherInstanceRuns = false;
+  return true;
 }
 
 void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
@@ -168,8 +182,31 @@ void RecordKeyEvent(KeyEvent event) {
 
 }  // namespace
 
-void KeyDown(Key key) { RecordKeyEvent(KeyEvent{key.code, key.scanCode, false}); }
-void KeyUp(Key key) { RecordKeyEvent(KeyEvent{key.code, key.scanCode, true}); }
+void PressKeys(std::span<const Key> keys) {
+  fake::state().keyBlocks.push_back(2 * keys.size());
+  for (const Key key : keys) {
+    RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
+    RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
+  }
+}
+
+void KeyDown(Key key) {
+  fake::state().keyBlocks.push_back(1);
+  RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
+}
+void KeyUp(Key key) {
+  fake::state().keyBlocks.push_back(1);
+  RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
+}
+
+InputMethodState ReadInputMethod() { return fake::state().inputMethod; }
+
+void SetInputMethodOpen(bool open) {
+  auto& s = fake::state();
+  if (!s.inputMethod.known) return;
+  s.inputMethod.open = open;
+  s.inputMethodChanges.push_back({open, s.keyEvents.size(), s.nowMicros});
+}
 
 std::int64_t MonotonicMicros() { return fake::state().nowMicros; }
 

@@ -42,6 +42,13 @@ struct PendingWake {
   std::int64_t scheduledAt;  // the clock when it was asked for
 };
 
+// The input method opened or closed, with how many key events had been sent by then.
+struct InputMethodChange {
+  bool open;
+  std::size_t keyEventsBefore;
+  std::int64_t at;
+};
+
 struct ShownNotice {
   Notice kind;
   std::string title, text;
@@ -57,12 +64,20 @@ struct State {
   std::optional<std::string> settingsText;
   std::string settingsReason;
   std::string settingsPath = "/home/player/.config/vantrope-trainer/vantrope-trainer.ini";
+  // The focused window's input method; unknown by default.
+  InputMethodState inputMethod;
   bool otherInstanceRuns = false;  // another process holds the instance token
+  bool instanceRefused = false;    // ... and one with more rights, so the token is refused
+  std::optional<bool> runningElevated = false;  // what the running instance says of itself
+  bool runningEndsWhenAsked = true;             // whether a request to end it is followed
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
   std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
+  // How many events each injection put into the input as one block, in turn.
+  std::vector<std::size_t> keyBlocks;
   std::vector<VisibleCall> visibleCalls;
+  std::vector<InputMethodChange> inputMethodChanges;
   // The keys this program holds as hotkeys now, by identifier, as the system would know them;
   // and how often the program asked to take a key it held or hand back one it did not.
   std::map<std::int32_t, HotkeyKey> heldHotkeys;
@@ -73,6 +88,7 @@ struct State {
   std::vector<ShownNotice> notices;
   int instanceClaims = 0;
   int showRequests = 0;           // asks to the running instance to show itself
+  int replaceRequests = 0;        // asks to the running instance to end for this one
   std::int32_t nextHotkeyId = 0;  // 0: start from the runtime's first identifier
   const Form* loaded = nullptr;
   // The clock, which moves only when a test moves it, or by a little on each YieldBriefly.

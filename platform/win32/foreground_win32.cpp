@@ -34,8 +34,9 @@ using TokenInformationFunction = BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, 
 constinit win32::LazyFunctions<OpenTokenFunction, TokenInformationFunction> tokens{
     L"advapi32.dll", "OpenProcessToken", "GetTokenInformation"};
 
-// Whether the process's token says it runs elevated; nullopt when the token cannot be read.
-std::optional<bool> Elevated(HANDLE process) {
+}  // namespace
+
+std::optional<bool> win32::ProcessElevated(HANDLE process) {
   HANDLE token = nullptr;
   if (!tokens.Load() || !tokens.first(process, TOKEN_QUERY, &token)) return std::nullopt;
   TOKEN_ELEVATION elevation{};
@@ -47,6 +48,8 @@ std::optional<bool> Elevated(HANDLE process) {
   return elevation.TokenIsElevated != 0;
 }
 
+namespace {
+
 void Notify() {
   if (watch.callback) watch.callback(watch.context);
 }
@@ -54,11 +57,12 @@ void Notify() {
 void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { Notify(); }
 void CALLBACK OnCheckTimer(HWND, UINT, UINT_PTR, DWORD) { Notify(); }
 
-// The file name of the process's executable, as UTF-8 into `program`.
-void AddImageName(HANDLE process, ForegroundProgram& program) {
+// The file name of the process's executable, as UTF-8 into `program`; false when the system
+// will not say it.
+bool AddImageName(HANDLE process, ForegroundProgram& program) {
   wchar_t path[MAX_PATH * 2];
   DWORD size = sizeof path / sizeof path[0];
-  if (!QueryFullProcessImageNameW(process, 0, path, &size)) return;
+  if (!QueryFullProcessImageNameW(process, 0, path, &size)) return false;
   const wchar_t* name = path;
   for (DWORD i = 0; i < size; ++i) {
     if (path[i] == L'\\' || path[i] == L'/') name = path + i + 1;
@@ -68,20 +72,23 @@ void AddImageName(HANDLE process, ForegroundProgram& program) {
   const int bytes =
       WideCharToMultiByte(CP_UTF8, 0, name, wide, utf8, sizeof utf8, nullptr, nullptr);
   if (bytes > 0) program.Add(std::string_view(utf8, static_cast<std::size_t>(bytes)));
+  return true;
 }
 
 // An elevated process's token is closed to a program that is not: not being let in is as good
 // as being told.
-bool TokenElevated(HANDLE process) { return Elevated(process).value_or(true); }
+bool TokenElevated(HANDLE process) { return win32::ProcessElevated(process).value_or(true); }
 
 void ReadProcess(DWORD processId, ForegroundProgram& program) {
   program = ForegroundProgram{};
+  // The least access that reads a name: an elevated process grants it to one that is not, and
+  // so do most protected ones.
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
   if (!process) {
-    program.elevated = true;
+    program.unidentified = true;
     return;
   }
-  AddImageName(process, program);
+  program.unidentified = !AddImageName(process, program);
   program.elevated = TokenElevated(process);
   CloseHandle(process);
 }
@@ -102,7 +109,7 @@ bool ReadForegroundProgram(ForegroundProgram& program) {
   return true;
 }
 
-bool ThisProgramElevated() { return Elevated(GetCurrentProcess()).value_or(false); }
+bool ThisProgramElevated() { return win32::ProcessElevated(GetCurrentProcess()).value_or(false); }
 
 void WatchForeground(WakeCallback callback, void* context) {
   watch.callback = callback;

@@ -5,9 +5,55 @@ namespace platform {
 
 namespace {
 
-// The key's code is its virtual key.
-void SendKeyEvent(Key key, bool up) {
-  keybd_event(key.code, key.scanCode, up ? KEYEVENTF_KEYUP : 0, 0);
+// As many keys as one SendInput takes here: more than the longest code has.
+constexpr std::size_t kKeysPerCall = 32;
+
+// The key's code is its virtual key; the event is what keybd_event(code, scan code, flags, 0)
+// would send.
+INPUT KeyEvent(Key key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key.code;
+  input.ki.wScan = key.scanCode;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+void Send(INPUT* events, std::size_t count) {
+  SendInput(static_cast<UINT>(count), events, sizeof(INPUT));
+}
+
+// The default input-method window of the focused window's thread answers for its input
+// method, across processes, by messages. ImmGetDefaultIMEWnd, from imm32.dll, is looked up
+// the first time it is wanted, so the imports stay as they are.
+using DefaultImeWindowFunction = HWND(WINAPI*)(HWND);
+// WM_IME_CONTROL's requests and the conversion mode's bit, as imm.h has them.
+constexpr WPARAM kGetConversionMode = 0x0001;  // IMC_GETCONVERSIONMODE
+constexpr WPARAM kGetOpenStatus = 0x0005;      // IMC_GETOPENSTATUS
+constexpr WPARAM kSetOpenStatus = 0x0006;      // IMC_SETOPENSTATUS
+constexpr DWORD_PTR kNativeMode = 0x0001;      // IME_CMODE_NATIVE: composing native text
+struct InputMethodWindow {
+  bool looked = false;
+  DefaultImeWindowFunction find = nullptr;
+  HWND window = nullptr;  // the one ReadInputMethod last asked
+};
+constinit InputMethodWindow inputMethod;
+
+// A hung window must not hang the trainer: it is not waited for long.
+bool AskInputMethod(HWND window, WPARAM command, LPARAM value, DWORD_PTR& answer) {
+  return SendMessageTimeoutW(window, WM_IME_CONTROL, command, value, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             200, &answer) != 0;
+}
+
+HWND FocusedWindow() {
+  const HWND foreground = GetForegroundWindow();
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (foreground && GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &thread) &&
+      thread.hwndFocus) {
+    return thread.hwndFocus;
+  }
+  return foreground;
 }
 
 }  // namespace
@@ -29,8 +75,51 @@ std::optional<Key> KeyFor(char ch) {
   return Key{virtualKey, scanCode};
 }
 
+void PressKeys(std::span<const Key> keys) {
+  INPUT events[2 * kKeysPerCall];
+  std::size_t count = 0;
+  for (const Key key : keys) {
+    events[count++] = KeyEvent(key, false);
+    events[count++] = KeyEvent(key, true);
+    if (count == std::size(events)) {
+      Send(events, count);
+      count = 0;
+    }
+  }
+  if (count > 0) Send(events, count);
+}
+
+InputMethodState ReadInputMethod() {
+  inputMethod.window = nullptr;
+  if (!inputMethod.looked) {
+    inputMethod.looked = true;
+    inputMethod.find = win32::LibraryFunction<DefaultImeWindowFunction>(LoadLibraryW(L"imm32.dll"),
+                                                                        "ImmGetDefaultIMEWnd");
+  }
+  const HWND focus = inputMethod.find ? FocusedWindow() : nullptr;
+  const HWND window = focus ? inputMethod.find(focus) : nullptr;
+  DWORD_PTR open = 0, mode = 0;
+  if (!window || !AskInputMethod(window, kGetOpenStatus, 0, open) ||
+      !AskInputMethod(window, kGetConversionMode, 0, mode)) {
+    return {};
+  }
+  inputMethod.window = window;
+  return InputMethodState{true, open != 0, (mode & kNativeMode) != 0};
+}
+
+void SetInputMethodOpen(bool open) {
+  DWORD_PTR answer = 0;
+  if (inputMethod.window) AskInputMethod(inputMethod.window, kSetOpenStatus, open, answer);
+}
+
 // Windows repeats only the keyboard's own keys, never injected ones.
-void KeyDown(Key key) { SendKeyEvent(key, false); }
-void KeyUp(Key key) { SendKeyEvent(key, true); }
+void KeyDown(Key key) {
+  INPUT event = KeyEvent(key, false);
+  Send(&event, 1);
+}
+void KeyUp(Key key) {
+  INPUT event = KeyEvent(key, true);
+  Send(&event, 1);
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@ using namespace win32;
 namespace {
 
 constexpr wchar_t kShowMessageName[] = L"vantrope-trainer-show";
+constexpr wchar_t kEndMessageName[] = L"vantrope-trainer-end";
 
 constinit Runtime rt;
 
@@ -76,7 +77,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (message == rt.showMessage && rt.showMessage && unit == 0 && IsFormWindow(hwnd)) {
     // Shown again if hidden; the second start allowed this process to take the foreground.
     ShowWindow(hwnd, SW_SHOW);
-    SetForegroundWindow(hwnd);
+    if (!SetForegroundWindow(hwnd)) {
+      // The system's foreground lock kept it back (a start from some launchers and terminals
+      // has no right to hand the foreground on): its taskbar button shows where it is.
+      FLASHWINFO flash{sizeof flash, hwnd, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+      FlashWindowEx(&flash);
+    }
+    return 0;
+  }
+  if (message == rt.endMessage && rt.endMessage && unit == 0 && IsFormWindow(hwnd)) {
+    // An elevated start takes over: closed as Esc closes it, so no key is left held down.
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
     return 0;
   }
   switch (message) {
@@ -225,6 +236,7 @@ void InitRuntime() {
   RegisterClass(kLabelClass, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, &LabelProc);
   RegisterClass(kTimerClass, CS_DBLCLKS, &TimerProc);
   rt.showMessage = RegisterWindowMessageW(kShowMessageName);
+  rt.endMessage = RegisterWindowMessageW(kEndMessageName);
 }
 
 void LoadStartupWindow(const Form& form) {

@@ -42,13 +42,19 @@ struct Runtime {
   bool eventsEnabled = false;
   bool loopEntered = false;
   bool holdsInstance = false;
-  UINT showMessage = 0;  // a second start's request to show the window
+  HANDLE instanceMutex = nullptr;  // the session's mutex, held or not, for the life of the process
+  UINT showMessage = 0;            // a second start's request to show the window
+  UINT endMessage = 0;             // an elevated start's request to end, as Esc would, and make way
   int exitCode = 0;
 };
 
 // runtime_win32.cpp
 Runtime& TheRuntime();
 inline HWND MainWindow() { return TheRuntime().units[0].hwnd; }
+
+// instance_win32.cpp: marks the window of the instance that holds the session's token, where
+// later starts look for it, and lets their request to show it through.
+void MarkInstanceWindow(HWND window);
 
 // window_win32.cpp: the window and its units from the form, at the window's display scale;
 // false if any could not be made.

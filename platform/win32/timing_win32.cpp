@@ -11,6 +11,34 @@ using TimePeriodFunction = UINT(WINAPI*)(UINT);
 constinit win32::LazyFunctions<TimePeriodFunction, TimePeriodFunction> resolution{
     L"winmm.dll", "timeBeginPeriod", "timeEndPeriod"};
 
+// SetProcessInformation, from kernel32.dll, which Windows 7 lacks.
+using ProcessInformationFunction = BOOL(WINAPI*)(HANDLE, PROCESS_INFORMATION_CLASS, LPVOID, DWORD);
+
+// Windows 11 may ignore the finer resolution of a process whose window is hidden or covered
+// (as the trainer's is behind a full-screen game), and power throttling slows a background
+// process's timers further: a paced code's holds and gaps would stretch. The process opts out of
+// both while it times keys, and is left to the system's default again after.
+void OptOutOfThrottling(bool optOut) {
+  // Constant-initialised: a static set up at run time would bring in the library's guard.
+  static constinit ProcessInformationFunction set = nullptr;
+  static constinit bool looked = false;
+  if (!looked) {
+    looked = true;
+    set = win32::LibraryFunction<ProcessInformationFunction>(GetModuleHandleW(L"kernel32.dll"),
+                                                             "SetProcessInformation");
+  }
+  if (!set) return;
+  PROCESS_POWER_THROTTLING_STATE state{};
+  state.Version = PROCESS_POWER_THROTTLING_CURRENT_VERSION;
+  // Controlled with the state bits clear: never throttled. Nothing controlled: the default.
+  state.ControlMask = optOut ? PROCESS_POWER_THROTTLING_EXECUTION_SPEED |
+                                   PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION
+                             : 0;
+  state.StateMask = 0;
+  // A system that does not know the setting refuses it, and the timers are as they always were.
+  set(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state);
+}
+
 struct Wake {
   UINT_PTR timer = 0;
   WakeCallback callback = nullptr;
@@ -23,8 +51,10 @@ constinit Wake wake;
 // wait would take 31 ms. Asked for only while a wake is pending, so an idle trainer costs the
 // system nothing.
 void UseFineTimers(bool fine) {
-  if (fine == wake.fineTimers || !resolution.Load()) return;
+  if (fine == wake.fineTimers) return;
   wake.fineTimers = fine;
+  OptOutOfThrottling(fine);
+  if (!resolution.Load()) return;
   if (fine) {
     resolution.first(1);  // timeBeginPeriod
   } else {

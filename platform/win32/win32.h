@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
 #include "platform/form.h"
@@ -98,6 +99,10 @@ class LazyFunctions {
   const char* secondName_;
   bool loaded_ = false;
 };
+
+// Whether the process's token says it runs elevated; nullopt when the token cannot be read.
+// The process handle needs PROCESS_QUERY_LIMITED_INFORMATION.
+std::optional<bool> ProcessElevated(HANDLE process);
 
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }

@@ -87,7 +87,7 @@ HWND CreateMainWindow(const UnitDef& def) {
                               nullptr, nullptr, rt.instance, nullptr);
   if (!hwnd) return nullptr;
   rt.units[0].hwnd = hwnd;
-  if (rt.holdsInstance) SetPropW(hwnd, kInstanceProperty, reinterpret_cast<HANDLE>(1));
+  MarkInstanceWindow(hwnd);
   RECT outer;
   GetWindowRect(hwnd, &outer);
   if (outer.right - outer.left != def.width || outer.bottom - outer.top != def.height) {

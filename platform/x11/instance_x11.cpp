@@ -17,9 +17,9 @@ Atom InstanceSelection(Display* d) {
 
 }  // namespace
 
-bool ClaimInstance() {
+InstanceClaim ClaimInstance() {
   Display* d = Connection();
-  if (!d) return true;
+  if (!d) return InstanceClaim::Claimed;
   const Atom selection = InstanceSelection(d);
   // Looked at and taken in one go, so two starts at once cannot both find it free.
   XGrabServer(d);
@@ -31,7 +31,7 @@ bool ClaimInstance() {
   }
   XUngrabServer(d);
   XSync(d, False);
-  return owner == None;
+  return owner == None ? InstanceClaim::Claimed : InstanceClaim::HeldElsewhere;
 }
 
 bool ShowRunningInstance() {
@@ -48,5 +48,9 @@ bool ShowRunningInstance() {
   XSendEvent(d, owner, False, NoEventMask, &request);
   return !trap.Failed();
 }
+
+// X11 has no elevation: every trainer of a desktop has the same rights, and none replaces another.
+std::optional<bool> RunningInstanceElevated() { return false; }
+bool ReplaceRunningInstance() { return false; }
 
 }  // namespace platform

@@ -82,6 +82,19 @@ bool Repeats(Display* display, KeyCode keycode) {
 
 }  // namespace
 
+// Pressed and released back to back, a key has no time to repeat. All of them are written
+// before one flush, so the server takes them in one go.
+void PressKeys(std::span<const Key> keys) {
+  Display* display = x11::CurrentDisplay();
+  if (!display) return;
+  for (const Key key : keys) {
+    if (key.code == 0) continue;
+    XTestFakeKeyEvent(display, key.code, True, CurrentTime);
+    XTestFakeKeyEvent(display, key.code, False, CurrentTime);
+  }
+  XSync(display, False);
+}
+
 // The server auto-repeats injected keys as it repeats the keyboard's: a letter held longer than
 // the repeat delay would type itself again and again. Its repeat is turned off while it is
 // held, and put back as it was when it comes up.
@@ -108,5 +121,13 @@ void KeyUp(Key key) {
   }
   XSync(display, False);
 }
+
+}  // namespace platform
+
+namespace platform {
+
+// An X input method lives inside each client, out of reach of another: nothing to ask.
+InputMethodState ReadInputMethod() { return {}; }
+void SetInputMethodOpen(bool) {}
 
 }  // namespace platform

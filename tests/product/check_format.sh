@@ -23,6 +23,21 @@ for dll in $dlls; do
   esac
 done
 [ "$(echo "$dlls" | grep -c .)" -gt 0 ] || { echo "FAIL: no imports found"; fail=1; }
+# A program for Vista and later, aware of terminal sessions: Windows spares it the behaviour it
+# keeps for old programs.
+check "subsystem version 6.0" "MajorSubsystemVersion"$'\t'"6"
+check "subsystem version 6.0" "MinorSubsystemVersion"$'\t'"0"
+check "terminal-server aware" "TERMINAL_SERVICE_AWARE"
+# A code goes into the input as one block, through SendInput; keybd_event puts in one key at a time.
+imported() { grep -qE "^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+$1\$" <<<"$headers"; }
+imported SendInput || { echo "FAIL: SendInput is not imported"; fail=1; }
+! imported keybd_event || { echo "FAIL: keybd_event is imported"; fail=1; }
+# Looked up at run time, where older Windows lack them or a library need not load at start: named
+# in the bytes, and not imported.
+for lookup in ChangeWindowMessageFilterEx SetProcessInformation ImmGetDefaultIMEWnd; do
+  grep -qaF "$lookup" "$exe" || { echo "FAIL: no run-time lookup of $lookup"; fail=1; }
+  ! imported "$lookup" || { echo "FAIL: $lookup is imported, not looked up"; fail=1; }
+done
 if grep -qaF 'terminate called after throwing' "$exe"; then
   echo "FAIL: the C++ library's exception handling is linked in"
   fail=1

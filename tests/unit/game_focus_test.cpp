@@ -93,6 +93,16 @@ TEST(GameFocusDecision, ElevationOnlyMattersForTheGameAndOnlyAboveTheTrainer) {
   EXPECT_EQ(trainer::DecideGameFocus("", &game, false), GameFocus::NoGameNamed);
 }
 
+TEST(GameFocusDecision, AProgramTheSystemWillNotNameMayBeTheGame) {
+  platform::ForegroundProgram unknown;
+  unknown.unidentified = true;
+  for (const bool trainerElevated : {false, true}) {
+    EXPECT_EQ(trainer::DecideGameFocus("game.exe", &unknown, trainerElevated),
+              GameFocus::Unidentified);
+  }
+  EXPECT_EQ(trainer::DecideGameFocus("", &unknown, false), GameFocus::NoGameNamed);
+}
+
 TEST(ForegroundProgram, KeepsOnlyWholeNames) {
   platform::ForegroundProgram program;
   program.Add("");
@@ -177,6 +187,23 @@ TEST_F(NamedGame, AnElevatedGameKeepsTheKeysAndTheCaptionSaysWhy) {
       << fake().captionNote;
   MoveFocusTo({"game.exe"});
   EXPECT_EQ(fake().captionNote, "");
+}
+
+TEST_F(NamedGame, AnUnidentifiedProgramKeepsTheKeysAndTheCaptionSaysSo) {
+  MoveFocusTo({"chat.exe"});
+  Start("game.exe");
+  ASSERT_TRUE(HeldKeys().empty());
+  fake().foreground = platform::ForegroundProgram{};
+  fake().foreground->unidentified = true;
+  trainer::RefreshGameFocus();
+  EXPECT_EQ(HeldKeys(), AllDigits()) << "the keys are not handed back on a guess";
+  EXPECT_NE(fake().captionNote.find("could not be identified"), std::string::npos)
+      << fake().captionNote;
+  trainer::DispatchHotkey(IdOfKey('5'), 0);
+  EXPECT_EQ(Typed(), "GOBLET");
+  MoveFocusTo({"chat.exe"});
+  EXPECT_TRUE(HeldKeys().empty());
+  EXPECT_EQ(fake().captionNote.find("could not be identified"), std::string::npos);
 }
 
 TEST_F(NamedGame, NoGameNamedWatchesNothingAndTakesEveryPress) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/instance.h"
 #include "app/trainer_main.h"
 #include "app/utf8.h"
 #include "platform/fake/fake_backend.h"
@@ -256,6 +257,67 @@ TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
     if (c.asksToShow) {
       EXPECT_TRUE(fake().notices.empty()) << what << ": hands over silently";
     }
+  }
+}
+
+// One trainer a session across elevation: the start's own elevation and the running trainer's
+// decide which one goes on.
+TEST(StartDecision, AnElevatedStartReplacesATrainerThatIsNotAndNothingElseDoes) {
+  using app::StartAction;
+  using platform::InstanceClaim;
+  struct Case {
+    InstanceClaim claim;
+    bool thisElevated;
+    std::optional<bool> runningElevated;
+    StartAction action;
+  };
+  const Case cases[] = {
+      {InstanceClaim::Claimed, false, std::nullopt, StartAction::Run},
+      {InstanceClaim::Claimed, true, std::nullopt, StartAction::Run},
+      {InstanceClaim::HeldElsewhere, false, false, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, false, true, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, true, false, StartAction::ReplaceRunning},
+      {InstanceClaim::HeldElsewhere, true, true, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, true, std::nullopt, StartAction::ShowRunning},
+      {InstanceClaim::Refused, false, std::nullopt, StartAction::ShowRunning},
+      {InstanceClaim::Refused, true, false, StartAction::ShowRunning},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::DecideStart(c.claim, c.thisElevated, c.runningElevated), c.action)
+        << static_cast<int>(c.claim) << " " << c.thisElevated << " "
+        << testing::PrintToString(c.runningElevated);
+  }
+}
+
+TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
+  struct Case {
+    const char* what;
+    bool refused, thisElevated;
+    std::optional<bool> runningElevated;
+    bool runningEnds;
+    bool buildsWindow, asksToShow, asksToEnd;
+  };
+  const Case cases[] = {
+      {"the token refused", true, false, true, true, false, true, false},
+      {"elevated over a trainer that is not", false, true, false, true, true, false, true},
+      {"elevated over one that will not end", false, true, false, false, false, true, true},
+      {"elevated over an elevated trainer", false, true, true, true, false, true, false},
+      {"not elevated over an elevated trainer", false, false, true, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().otherInstanceRuns = true;
+    fake().instanceRefused = c.refused;
+    fake().trainerElevated = c.thisElevated;
+    fake().runningElevated = c.runningElevated;
+    fake().runningEndsWhenAsked = c.runningEnds;
+    EXPECT_EQ(app::RunWithArguments({}), 0) << c.what;
+    EXPECT_EQ(fake().loaded != nullptr, c.buildsWindow) << c.what;
+    EXPECT_EQ(fake().hotkeyCalls.size(), c.buildsWindow ? 8u : 0u) << c.what;
+    EXPECT_EQ(fake().showRequests, c.asksToShow ? 1 : 0) << c.what;
+    EXPECT_EQ(fake().replaceRequests, c.asksToEnd ? 1 : 0) << c.what;
+    EXPECT_TRUE(fake().notices.empty()) << c.what;
   }
 }
 

@@ -48,6 +48,8 @@ class PacedTyping : public FakeTrainerTest {
 TEST_F(PacedTyping, PaceZeroTypesTheWholeCodeAtOnceWithNoTimer) {
   typist_.Type("QUILTBOX");
   EXPECT_EQ(Typed(), "QUILTBOX");
+  // One block in the system's input: no key of the player's can land between the letters.
+  EXPECT_EQ(fake().keyBlocks, std::vector<std::size_t>{16});
   EXPECT_FALSE(fake().wake);
   EXPECT_FALSE(typist_.busy());
   // A second code right away follows the first: nothing is dropped at pace 0.
@@ -171,6 +173,68 @@ TEST_F(PacedTyping, ThePaceIsKeptWithinItsRange) {
     typist_.SetPace(asked);
     EXPECT_EQ(typist_.pace(), kept) << asked;
   }
+}
+
+// An input method that composes native text would swallow the letters: it is closed for the
+// code and opened again once the window has had time to take the last key, at any pace.
+TEST_F(PacedTyping, AComposingInputMethodIsClosedForTheCodeAndGivenBackAfter) {
+  struct Case {
+    const char* what;
+    platform::InputMethodState state;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"none to ask", {false, true, true}, false},
+      {"closed", {true, false, true}, false},
+      {"open, letters pass", {true, true, false}, false},
+      {"open and composing", {true, true, true}, true},
+  };
+  for (const int pace : {0, 20}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " at pace " + std::to_string(pace);
+      fake::Reset();
+      typist_.Reset();
+      typist_.SetPace(pace);
+      fake().inputMethod = c.state;
+      typist_.Type("GOBLET");
+      RunWakes();
+      EXPECT_EQ(Typed(), "GOBLET") << what;
+      EXPECT_EQ(fake().inputMethod.open, c.state.open) << what << ": left as it was found";
+      const auto& changes = fake().inputMethodChanges;
+      if (!c.closed) {
+        EXPECT_TRUE(changes.empty()) << what;
+        continue;
+      }
+      ASSERT_EQ(changes.size(), 2u) << what;
+      EXPECT_FALSE(changes[0].open);
+      EXPECT_EQ(changes[0].keyEventsBefore, 0u) << what << ": closed before the first key";
+      EXPECT_TRUE(changes[1].open);
+      EXPECT_EQ(changes[1].keyEventsBefore, 12u) << what << ": opened after the last key";
+      EXPECT_GE(changes[1].at - fake().keyEventTimes.back(), 200'000) << what;
+    }
+  }
+}
+
+TEST_F(PacedTyping, ACodeRightAfterAnotherKeepsTheInputMethodClosedUntilBothAreIn) {
+  fake().inputMethod = {true, true, true};
+  typist_.Type("GOBLET");
+  fake().nowMicros += 100'000;
+  typist_.Type("TORNADO");
+  RunWakes();
+  EXPECT_EQ(Typed(), "GOBLETTORNADO");
+  ASSERT_EQ(fake().inputMethodChanges.size(), 2u);
+  EXPECT_EQ(fake().inputMethodChanges[1].keyEventsBefore, 26u);
+  EXPECT_TRUE(fake().inputMethod.open);
+}
+
+TEST_F(PacedTyping, StoppingMidCodeGivesTheInputMethodBack) {
+  fake().inputMethod = {true, true, true};
+  typist_.SetPace(20);
+  typist_.Type("GOBLET");
+  fake::FireWake();
+  typist_.Stop();
+  EXPECT_TRUE(fake().inputMethod.open);
+  EXPECT_FALSE(fake().wake);
 }
 
 }  // namespace
