@@ -688,11 +688,11 @@ def target_findings(fig):
             f"is {fmt(floor44 / 44)} µs per event, against {fmt(server)} µs for one plain "
             f"wineserver request on this machine: under Wine every injected event is a request "
             f"to the wineserver of its own, which queues it as input for the focus, so batching "
-            f"does not help. TypeCode is 22 `PressKey` calls ({fmt(press)} µs each, so about "
-            f"{fmt(22 * press)} µs); it comes to {type44['median'] - floor44:+.1f} µs over the "
+            f"does not help much. TypeCode is 22 `KeyFor` lookups and one `SendInput` of all 44 "
+            f"events (one key alone through `PressKey`: {fmt(press)} µs); it comes to {type44['median'] - floor44:+.1f} µs over the "
             f"bare calls (ratio {type44['median'] / floor44:.3f}, target within "
             f"{TYPING_OVERHEAD_TARGET:.2f}). "
-            + ("Under this Wine on this machine no code above `keybd_event` reaches the target. "
+            + ("Under this Wine on this machine no code of 44 events reaches the target that fast. "
                if floor44 >= INJECT_TARGET_US else "")
             + "What the same code costs on Windows itself cannot be measured here.")
     return found
@@ -736,14 +736,11 @@ def pace_findings(fig):
                 f"a game reading window messages sees. Of the stamped shortfalls not at a "
                 f"code's start, {paired} of {paired + unpaired} follow an interval as much "
                 f"longer than the pace: the key between them was taken in late, and the next "
-                f"one on time. The trainer counts the pace from its clock reading just before "
-                f"it sends a key (`trainer/typist.cpp`), but the window system takes the key "
-                f"in, and stamps it, later: under Wine when the wineserver handles the "
-                f"`keybd_event` request, on X11 when the server reads the XTest request that "
-                f"`XFlush` wrote. On a busy machine (see the load average above) that can be "
-                f"milliseconds later. Counting the pace from when the key has been taken in "
-                f"(once `keybd_event` has returned; after `XSync` on X11) would carry the "
-                f"guarantee over to the window system's clock.")
+                f"one on time. The trainer counts the pace from its clock reading once the "
+                f"system has taken the key (`trainer/typist.cpp`: after `SendInput` returns, "
+                f"after `XSync` on X11), but the window system stamps the key when it hands "
+                f"it on, which on a busy machine (see the load average above) can be "
+                f"milliseconds later still.")
         else:
             finding += ("All of it is delivery jitter between the window system and the "
                         "window, which a game reading window messages sees; the trainer's "
@@ -1011,7 +1008,7 @@ def pace_details(fig):
         "### Paced typing, every figure (ms)\n",
         "As received: the receiver's high-resolution clock when its loop took the event. As "
         "stamped: the time the window system gave the event when it took it in (under Wine the "
-        "message time, set when the trainer's `keybd_event` reached the server; on X11 the "
+        "message time, set when the trainer's `SendInput` reached the server; on X11 the "
         "server's event time), in whole milliseconds, so a difference shorter than the pace "
         "there means the events really entered the window system closer together than the "
         "pace.\n",
