@@ -38,4 +38,27 @@ inline constexpr std::string_view kNote =
 // "宋体" (SimSun), the key list's face
 inline constexpr std::string_view kKeyListFace = "\xcb\xce\xcc\xe5";
 
+// The same texts in English, for a player who reads no Chinese: ASCII, so the same bytes in code
+// page 936. Short enough for the key list's strip at its face and size.
+namespace english {
+
+inline constexpr std::string_view kCaption = "Vantrope Trainer V1.0  By: Ketterly";
+inline constexpr std::string_view kKeyList =
+    "1 Mystery weapon\r\n"
+    "2 Full armour\r\n"
+    "3 Full health\r\n"
+    "4 Wanted level 0\r\n"
+    "5 Get a tank\r\n"
+    "6 Nearby cars blow up\r\n"
+    "7 Fastest sports car\r\n"
+    "8 Get a rally car\r\n"
+    "9 Join the mafia";
+inline constexpr std::string_view kCredit = "Made by: Ketterly";
+inline constexpr std::string_view kNote = "Open account: F1 F2, not 1 2";
+// Every Windows since 7 has it, Wine draws it, and on Linux the package's font stands in.
+inline constexpr std::string_view kKeyListFace = "Tahoma";
+inline constexpr int kKeyListHeight = -12;
+
+}  // namespace english
+
 }  // namespace app::form_texts

@@ -9,7 +9,9 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kAccepted = "accepted: pace = MS from 0 to 1000, game = PROGRAM.exe";
+constexpr std::string_view kAccepted =
+    "accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
+    "repeat = CODE SECONDS, language = zh|en, hidden = yes|no";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t";
 
@@ -53,6 +55,20 @@ SettingsError ReadLine(int number, std::string_view line, Options& options) {
     const std::string_view problem = GameNameProblem(value);
     if (!problem.empty()) return {number, problem, value};
     options.game = value;
+  } else if (name == "hotkey") {
+    const std::string_view problem = AddHotkey(value, options.hotkeys);
+    if (!problem.empty()) return {number, problem, value};
+  } else if (name == "repeat") {
+    const std::string_view problem = AddRepeat(value, options);
+    if (!problem.empty()) return {number, problem, value};
+    if (options.repeatLine == 0) options.repeatLine = number;
+  } else if (name == "language") {
+    const std::optional<trainer::Language> language = ParseLanguage(value);
+    if (!language) return {number, "the language is zh (Chinese) or en (English)", value};
+    options.language = *language;
+  } else if (name == "hidden") {
+    if (value != "yes" && value != "no") return {number, "hidden is yes or no", value};
+    options.hidden = value == "yes";
   } else if (name.empty()) {
     return {number, "no setting's name before the '='", line};
   } else {
@@ -86,6 +102,15 @@ Options Combine(const Options& fromFile, const CommandLine& line) {
   Options options = fromFile;
   if (line.paceGiven) options.paceMs = line.options.paceMs;
   if (line.gameGiven) options.game = line.options.game;
+  // A list on the command line replaces the file's whole: what a shortcut binds is all it binds.
+  if (line.options.hotkeys.count > 0) options.hotkeys = line.options.hotkeys;
+  if (line.options.repeatCount > 0) {
+    options.repeats = line.options.repeats;
+    options.repeatCount = line.options.repeatCount;
+    options.repeatLine = 0;
+  }
+  if (line.languageGiven) options.language = line.options.language;
+  if (line.hiddenGiven) options.hidden = line.options.hidden;
   return options;
 }
 

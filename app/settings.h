@@ -1,10 +1,12 @@
 #pragma once
 // The settings file: the same settings as the command line, kept between starts.
 //
-// One setting a line, `pace = 30` or `game = their-game.exe`: blanks around the name, the `=` and
-// the value are optional, and the name is lower case. Blank lines and lines whose first non-blank
-// character is ';' or '#' are comments. The text is UTF-8, with or without a byte order mark, and
-// its lines end in LF or CR LF. A later line overrides an earlier one.
+// One setting a line, as `pace = 30`, `game = their-game.exe`, `hotkey = F3 QUILTBOX`,
+// `repeat = QUILTBOX 60`, `language = en` or `hidden = yes`: blanks around the name, the `=` and
+// the value are optional, and the name is lower case. Hotkeys and repeats add up. Blank lines and
+// lines whose first non-blank character is ';' or '#' are comments. The text is UTF-8, with or
+// without a byte order mark, and its lines end in LF or CR LF. A later line overrides an earlier
+// one.
 
 #include <cstddef>
 #include <span>

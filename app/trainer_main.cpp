@@ -24,9 +24,31 @@ void ShowError(std::span<const char> text, std::size_t size) {
   platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
 }
 
-// The options the trainer runs with: the settings file's, overridden by the command line's.
-// False, after telling the user what is wrong, when the file cannot be read or has a bad line.
-bool ResolveOptions(const CommandLine& line, Options& options) {
+// Sets the trainer and its window up from the options it runs with.
+void ConfigureTrainer(const Options& options) {
+  trainer::Settings settings;
+  settings.paceMs = options.paceMs;
+  settings.game = options.game;
+  if (options.hotkeys.count > 0) settings.bindings = options.hotkeys;
+  settings.repeats = options.repeats;
+  settings.repeatCount = options.repeatCount;
+  settings.language = options.language;
+  trainer::Configure(settings);
+
+  WindowChoices window;
+  window.language = options.language;
+  window.bindings = options.hotkeys.count > 0 ? &options.hotkeys : nullptr;
+  window.hidden = options.hidden;
+  for (std::size_t i = 0; i < options.repeatCount; ++i) {
+    window.timerPeriodsMs[i] = options.repeats[i].seconds * 1000;
+  }
+  PrepareTrainerWindow(window);
+}
+
+// Configures the trainer with the settings file's options, overridden by the command line's.
+// False, after telling the user what is wrong, when the file cannot be read, has a bad line, or
+// asks for what cannot be done together with the command line.
+bool ConfigureFromSettings(const CommandLine& line) {
   std::array<char, kMaxSettingsBytes> text;
   std::array<char, 1024> path;
   const platform::SettingsFile file = platform::ReadSettingsFile(text, path);
@@ -45,10 +67,22 @@ bool ResolveOptions(const CommandLine& line, Options& options) {
       }
       break;
   }
-  options = Combine(fromFile, line);
-  // The game's name lives on in the trainer's state; the buffers here end with this call.
-  trainer::NameGame(options.game);
-  options.game = trainer::TheState().game.Name();
+  const Options options = Combine(fromFile, line);
+  if (const std::string_view problem = CombinationProblem(options); !problem.empty()) {
+    // Named where the repeat came from: the command line's replace the file's.
+    if (line.options.repeatCount > 0) {
+      CommandLine bad = line;
+      bad.offending = line.firstRepeat;
+      bad.problem = problem;
+      ShowError(message, DescribeBadUsage(bad, message));
+    } else {
+      ShowError(message,
+                DescribeSettingsError(file.path, {options.repeatLine, problem, {}}, message));
+    }
+    return false;
+  }
+  // The trainer keeps what it needs of them: the file's text ends with this call.
+  ConfigureTrainer(options);
   return true;
 }
 
@@ -113,9 +147,7 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
     case Request::Run:
       break;
   }
-  Options options;
-  if (!ResolveOptions(line, options)) return kBadUsageStatus;
-  trainer::TheState().typist.SetPace(options.paceMs);
+  if (!ConfigureFromSettings(line)) return kBadUsageStatus;
   TrainerMain();
   return platform::FinishRuntime();
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/form_texts.h"
+#include "trainer/code_table.h"
 #include "trainer/window_events.h"
 
 namespace app {
@@ -25,7 +26,7 @@ using form_texts::kNote;
 constexpr platform::FontSpec kKeyListFont{form_texts::kKeyListFace, -16, 400};
 constexpr platform::FontSpec kStockFont{};
 
-constexpr std::array kUnits{
+constexpr std::array kFormUnits{
     //                      name       kind               left top  width height visible text
     platform::UnitDef{"TrainerWindow", UnitKind::Window, 50, 50, 380, 184, true, kCaption},
     platform::UnitDef{"标签3", UnitKind::Label, 216, 0, 160, 152, true, kNote, kStockFont,
@@ -37,6 +38,26 @@ constexpr std::array kUnits{
     platform::UnitDef{"时钟2", UnitKind::Timer, 152, 176, 56, 32, false, {}},
     platform::UnitDef{"时钟1", UnitKind::Timer, 56, 160, 56, 40, false, {}},
 };
+
+// What a start builds: the form's units, with the choices of PrepareTrainerWindow.
+constinit std::array<platform::UnitDef, kFormUnits.size()> units = kFormUnits;
+constinit std::array<char, 1024> keyListText{};
+
+// The slot whose code a key-list line stands for: the line of a digit key is that key's code,
+// and line 7, whose key types nothing, stands for the ninth code.
+int SlotOfLine(char digit) {
+  for (const trainer::CodeRow& row : trainer::kCodeTable) {
+    if (row.key == digit) return row.slot;
+  }
+  return trainer::kNinthCodeSlot;
+}
+
+const trainer::Binding* FirstBindingOf(const trainer::Bindings& bindings, int slot) {
+  for (const trainer::Binding& binding : bindings.View()) {
+    if (binding.slot == slot) return &binding;
+  }
+  return nullptr;
+}
 
 // The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
 void OnWindowCreated() {
@@ -60,7 +81,51 @@ constexpr std::array kGradient{
 
 }  // namespace
 
-constinit const platform::Form trainerWindow{kUnits, kBindings, kGradient,
+constinit const platform::Form trainerWindow{units, kBindings, kGradient,
                                              platform::WindowSettings{true, "DEFAULT_ICON"}};
+
+std::size_t KeyListText(std::string_view listed, const trainer::Bindings& bindings,
+                        std::span<char> out) {
+  constexpr std::string_view kBreak = "\r\n";
+  std::size_t size = 0;
+  while (!listed.empty()) {
+    const std::size_t end = listed.find(kBreak);
+    const std::size_t lineSize =
+        end == std::string_view::npos ? listed.size() : end + kBreak.size();
+    const std::string_view line(listed.data(), lineSize);
+    listed.remove_prefix(lineSize);
+    std::array<char, 32> name;
+    std::size_t nameSize = 0;
+    std::string_view rest = line;
+    if (const trainer::Binding* binding = FirstBindingOf(bindings, SlotOfLine(line[0]))) {
+      nameSize = trainer::ChordName(binding->chord, name);
+      if (nameSize > 0) rest.remove_prefix(1);
+    }
+    if (nameSize + rest.size() > out.size() - size) break;
+    for (std::size_t i = 0; i < nameSize; ++i) out[size++] = name[i];
+    for (const char c : rest) out[size++] = c;
+  }
+  return size;
+}
+
+void PrepareTrainerWindow(const WindowChoices& choices) {
+  units = kFormUnits;
+  const bool english = choices.language == trainer::Language::English;
+  if (english) {
+    units[TrainerWindow].text = form_texts::english::kCaption;
+    units[CreditLine].text = form_texts::english::kCredit;
+    units[Note].text = form_texts::english::kNote;
+    units[KeyList].font = {form_texts::english::kKeyListFace, form_texts::english::kKeyListHeight,
+                           400};
+  }
+  const std::string_view listed = english ? form_texts::english::kKeyList : kKeyList;
+  units[KeyList].text = choices.bindings
+                            ? std::string_view(keyListText.data(),
+                                               KeyListText(listed, *choices.bindings, keyListText))
+                            : listed;
+  units[TrainerWindow].visible = !choices.hidden;
+  units[QuiltboxTimer].timerPeriodMs = choices.timerPeriodsMs[0];
+  units[MarbleGateTimer].timerPeriodMs = choices.timerPeriodsMs[1];
+}
 
 }  // namespace app

@@ -1,7 +1,15 @@
 #pragma once
 // The trainer's one window as a form: the window, three labels and two timers.
 
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
 #include "platform/form.h"
+#include "trainer/bindings.h"
+#include "trainer/language.h"
+#include "trainer/state.h"
 
 namespace app {
 
@@ -16,6 +24,27 @@ enum : platform::UnitId {
   QuiltboxTimer = 5,    // 时钟1: types QUILTBOX when it runs
 };
 
+// The window as the program builds it: the form's units as PrepareTrainerWindow last set them
+// (as the form has them until it is called).
 extern const platform::Form trainerWindow;
+
+// What a start may change of the form: the language of its texts, the keys the key list names,
+// whether the window shows at start, and the timers' periods (0: stopped).
+struct WindowChoices {
+  trainer::Language language = trainer::Language::Chinese;
+  const trainer::Bindings* bindings = nullptr;  // null: the digits, as the form lists them
+  bool hidden = false;
+  std::array<int, trainer::kMaxRepeats> timerPeriodsMs{};
+};
+
+// Sets trainerWindow's units from the form and `choices`, before the window is built.
+void PrepareTrainerWindow(const WindowChoices& choices);
+
+// The key list's text for `bindings`, from `listed` (a key list with one line per effect, each
+// starting with the digit the form gives it): each line whose code has a key shows that key's
+// name where the digit was; a line whose code has none stays as it is. Written into `out`;
+// returns its length (the text cut at a line's end if it does not fit).
+std::size_t KeyListText(std::string_view listed, const trainer::Bindings& bindings,
+                        std::span<char> out);
 
 }  // namespace app

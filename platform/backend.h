@@ -32,9 +32,16 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
-// A hotkey's key, named alike in every backend: the digits and the capital letters by their
-// characters, the space bar 0x20, and F1-F24 0x70-0x87.
+// A hotkey's key, named alike in every backend: the top-row digits and the capital letters by
+// their characters, the space bar 0x20, the keypad's digits 0x60-0x69 and F1-F24 0x70-0x87.
 using HotkeyKey = std::uint32_t;
+
+// The modifier keys a hotkey is pressed with, as bits; either key of a pair (left or right Ctrl)
+// will do.
+inline constexpr std::uint8_t kHotkeyCtrl = 1;
+inline constexpr std::uint8_t kHotkeyShift = 2;
+inline constexpr std::uint8_t kHotkeyAlt = 4;
+inline constexpr std::uint8_t kHotkeyWin = 8;
 
 using WakeCallback = void (*)(void* context);
 
@@ -42,8 +49,9 @@ using WakeCallback = void (*)(void* context);
 
 void InitRuntime();
 
-// Builds the window hidden, raises its created event, then shows it. Events raised while the
-// window is being built are dropped. If any unit cannot be created this reports the failure
+// Builds the window hidden, raises its created event, then shows it, unless the form's window
+// unit is not visible (it stays hidden until shown). Events raised while the window is being
+// built are dropped. If any unit cannot be created this reports the failure
 // and ends the process with exit code -1; it never returns without a window.
 void LoadStartupWindow(const Form& form);
 
@@ -61,6 +69,8 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text);
 
 NativeHandle UnitHandle(const Form& form, UnitId unit);
 void SetVisible(const Form& form, UnitId unit, bool visible);
+// Whether the unit is shown now, by this program or by the runtime (a second start's request).
+bool IsVisible(const Form& form, UnitId unit);
 
 // ---- One instance a desktop session: a token the first start holds, a request to show ----
 
@@ -94,11 +104,13 @@ bool ReplaceRunningInstance();
 // The first identifier RegisterHotkey gives; each call takes the next.
 inline constexpr std::int32_t kFirstHotkeyId = 33001;
 
-// Registers `key`, pressed without modifiers, on `window`; each press raises the feedback event of
-// the unit `receiver` with the identifier first and 0 second. Returns the identifier, or 0 when the
-// system refuses the key (another program holds it, or this one already does). An identifier is
-// used up by every call, refused or not. The latest call's receiver gets every hotkey's presses.
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key);
+// Registers `key`, pressed with exactly `modifiers` (the lock keys aside), on `window`; each press
+// raises the feedback event of the unit `receiver` with the identifier first and 0 second.
+// Returns the identifier, or 0 when the system refuses the key (another program holds it, or this
+// one already does). An identifier is used up by every call, refused or not. The latest call's
+// receiver gets every hotkey's presses.
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
+                            std::uint8_t modifiers = 0);
 
 // Hands a hotkey's key back to the system (false) or takes it again (true), keeping its
 // identifier: while handed back, its presses go wherever they would without this program, held
@@ -174,8 +186,14 @@ std::optional<Key> KeyFor(char ch);
 
 // Presses and releases each key in turn, all of them put into the system's input as one block
 // where the system can (one SendInput on Windows, one flush on X11), so that a key the player
-// presses meanwhile lands before or after them, never between.
-void PressKeys(std::span<const Key> keys);
+// presses meanwhile lands before or after them, never between. The keys `heldAround` (modifiers
+// the player holds) are let go of before them and pressed again after them, in the same block.
+void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround = {});
+
+// The modifier keys held down now that carry any of `modifiers` (each of a pair apart), as keys
+// KeyUp lets go of and KeyDown presses again for every program; writes at most keys.size() of
+// them and returns how many.
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys);
 
 // The two halves of a key press, for typing that holds a key down for a while: the key must
 // not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.

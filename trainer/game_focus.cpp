@@ -92,18 +92,9 @@ void TakeOrHandBackHotkeys(bool take) {
   State& state = TheState();
   if (state.game.hotkeysTaken == take) return;
   state.game.hotkeysTaken = take;
-  for (const std::int32_t id : state.hotkeyIds) {
-    if (id != 0) platform::EnableHotkey(id, take);
+  for (const RegisteredKey& key : state.Keys()) {
+    if (key.id != 0) platform::EnableHotkey(key.id, take);
   }
-}
-
-void ShowCaptionNote(GameFocus focus) {
-  const State& state = TheState();
-  if (!state.units.form) return;
-  std::array<char, 512> note;
-  const std::size_t size = CaptionNote(focus, state.game.Name(), note);
-  platform::SetCaptionNote(*state.units.form, state.units.window,
-                           std::string_view(note.data(), size));
 }
 
 void OnForegroundMayHaveChanged(void*) { RefreshGameFocus(); }
@@ -127,28 +118,55 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
   return GameFocus::Elsewhere;
 }
 
-std::size_t CaptionNote(GameFocus focus, std::string_view game, std::span<char> out) {
+std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
+                        Language language, std::span<char> out) {
+  const bool english = language == Language::English;
   NoteWriter note(out);
   switch (focus) {
     case GameFocus::NoGameNamed:
     case GameFocus::InFront:
       break;
     case GameFocus::Elsewhere:
-      note << " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 " << game;  // " — 等待 NAME"
+      // " — 等待 NAME"
+      note << (english ? " \xE2\x80\x94 waiting for " : " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 ")
+           << game;
       break;
     case GameFocus::InFrontAsAdmin:
       // " — 请以管理员身份运行修改器 (run the trainer as administrator)"
-      note << " \xE2\x80\x94 \xE8\xAF\xB7\xE4\xBB\xA5\xE7\xAE\xA1\xE7\x90\x86\xE5\x91\x98"
-              "\xE8\xBA\xAB\xE4\xBB\xBD\xE8\xBF\x90\xE8\xA1\x8C\xE4\xBF\xAE\xE6\x94\xB9\xE5\x99\xA8"
-              " (run the trainer as administrator)";
+      note << (english
+                   ? " \xE2\x80\x94 run the trainer as administrator"
+                   : " \xE2\x80\x94 \xE8\xAF\xB7\xE4\xBB\xA5\xE7\xAE\xA1\xE7\x90\x86\xE5\x91\x98"
+                     "\xE8\xBA\xAB\xE4\xBB\xBD\xE8\xBF\x90\xE8\xA1\x8C\xE4\xBF\xAE\xE6\x94\xB9\xE5"
+                     "\x99\xA8"
+                     " (run the trainer as administrator)");
       break;
     case GameFocus::Unidentified:
       // " — 无法识别前台程序 (the program in front could not be identified)"
-      note << " \xE2\x80\x94 \xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\x86\xE5\x88\xAB\xE5\x89\x8D"
-              "\xE5\x8F\xB0\xE7\xA8\x8B\xE5\xBA\x8F (the program in front could not be identified)";
+      note << (english
+                   ? " \xE2\x80\x94 the program in front could not be identified"
+                   : " \xE2\x80\x94 \xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\x86\xE5\x88\xAB\xE5\x89\x8D"
+                     "\xE5\x8F\xB0\xE7\xA8\x8B\xE5\xBA\x8F (the program in front could not be "
+                     "identified)");
       break;
   }
+  if (!refusedKeys.empty()) {
+    // " — 按键已被其他程序占用: KEYS"
+    note << (english ? " \xE2\x80\x94 keys held by another program: "
+                     : " \xE2\x80\x94 \xE6\x8C\x89\xE9\x94\xAE\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x85\xB6"
+                       "\xE4\xBB\x96\xE7\xA8\x8B\xE5\xBA\x8F\xE5\x8D\xA0\xE7\x94\xA8: ")
+         << refusedKeys;
+  }
   return note.size();
+}
+
+void ShowCaptionNote() {
+  const State& state = TheState();
+  if (!state.units.form) return;
+  std::array<char, 512> note;
+  const std::size_t size =
+      CaptionNote(state.game.focus, state.game.Name(), state.RefusedNames(), state.language, note);
+  platform::SetCaptionNote(*state.units.form, state.units.window,
+                           std::string_view(note.data(), size));
 }
 
 void NameGame(std::string_view name) {
@@ -161,7 +179,11 @@ void NameGame(std::string_view name) {
 
 void StartFollowingGame() {
   GameWatch& watch = TheState().game;
-  if (watch.nameSize == 0) return;
+  if (watch.nameSize == 0) {
+    // No focus to follow: the caption has only the refused keys to tell of, if any.
+    if (!TheState().RefusedNames().empty()) ShowCaptionNote();
+    return;
+  }
   // Not yet looked: the first look settles the keys and the caption whatever it finds.
   watch.focus = GameFocus::NoGameNamed;
   watch.trainerElevated = platform::ThisProgramElevated();
@@ -179,12 +201,18 @@ void RefreshGameFocus() {
   if (focus == watch.focus) return;
   watch.focus = focus;
   TakeOrHandBackHotkeys(focus != GameFocus::Elsewhere);
-  ShowCaptionNote(focus);
+  ShowCaptionNote();
 }
 
 bool HotkeysAreTheTrainers() {
   const GameWatch& watch = TheState().game;
   return watch.nameSize == 0 || watch.focus != GameFocus::Elsewhere;
+}
+
+bool GameIsInFront() {
+  const GameFocus focus = TheState().game.focus;
+  return TheState().game.nameSize == 0 || focus == GameFocus::InFront ||
+         focus == GameFocus::InFrontAsAdmin;
 }
 
 }  // namespace trainer

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "trainer/language.h"
 
 namespace trainer {
 
@@ -43,9 +44,14 @@ bool NamesGame(std::string_view game, std::string_view candidate);
 GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgram* program,
                           bool trainerElevated);
 
-// The caption's note for a state (UTF-8, empty when the caption needs none), written to `out`;
-// returns its length.
-std::size_t CaptionNote(GameFocus focus, std::string_view game, std::span<char> out);
+// The caption's note (UTF-8, empty when the caption needs none) for where the focus is and the
+// keys the system refused (their names, "F3, Ctrl+5"; empty for none), in `language`, written to
+// `out`; returns its length.
+std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
+                        Language language, std::span<char> out);
+
+// Shows the caption's note for where the focus is now and the keys the system refused.
+void ShowCaptionNote();
 
 // Names the game for the program's run; an empty name names none. A name longer than
 // kMaxGameNameBytes names none either: the options never pass one.
@@ -61,5 +67,8 @@ void RefreshGameFocus();
 
 // Whether a hotkey press may type its code now.
 bool HotkeysAreTheTrainers();
+
+// Whether a code typed now goes to the game: no game is named, or the game has the focus.
+bool GameIsInFront();
 
 }  // namespace trainer

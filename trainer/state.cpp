@@ -10,12 +10,29 @@ constinit State theState;
 
 State& TheState() { return theState; }
 
+void Configure(const Settings& settings) {
+  theState.typist.SetPace(settings.paceMs);
+  NameGame(settings.game);
+  theState.bindings = settings.bindings;
+  for (std::size_t i = 0; i < settings.repeatCount && i < kMaxRepeats; ++i) {
+    theState.timerSlots[i] = settings.repeats[i].slot;
+  }
+  theState.language = settings.language;
+}
+
 void ResetState() {
-  theState.hotkeyIds.fill(0);
-  theState.visibility = Visibility::NeverToggled;
-  theState.units = {};
+  // Field by field: the typist is not copied, only reset.
+  const State fresh;
+  theState.bindings = fresh.bindings;
+  theState.keys = fresh.keys;
+  theState.keyCount = fresh.keyCount;
+  theState.timerSlots = fresh.timerSlots;
+  theState.language = fresh.language;
+  theState.refusedNames = fresh.refusedNames;
+  theState.refusedSize = fresh.refusedSize;
+  theState.units = fresh.units;
   theState.typist.Reset();
-  theState.game = {};
+  theState.game = fresh.game;
 }
 
 }  // namespace trainer

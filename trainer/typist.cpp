@@ -22,42 +22,78 @@ constexpr int kInputMethodSettleMs = 250;
 // More keys than the longest code has: a code goes into the system's input as one block.
 constexpr std::size_t kKeysAtOnce = 32;
 
+// How long a code waits for the player to let go of a hotkey's modifiers, and how often it looks.
+constexpr int kModifierWaitMs = 400;
+constexpr int kModifierLookMs = 10;
+constexpr std::size_t kMaxHeldModifiers = 8;
+
 std::int64_t MicrosOf(int ms) { return static_cast<std::int64_t>(ms) * 1000; }
 
-// Every key of `code` at once; a character the layout has no key for sends nothing.
-void TypeAtOnce(std::string_view code) {
+// Every key of `code` at once, with `heldModifiers` let go of around them; a character the
+// layout has no key for sends nothing.
+void TypeAtOnce(std::string_view code, std::span<const platform::Key> heldModifiers) {
   std::array<platform::Key, kKeysAtOnce> keys;
   std::size_t count = 0;
   for (const char c : code) {
     if (const std::optional<platform::Key> key = platform::KeyFor(c)) keys[count++] = *key;
     if (count == keys.size()) {
-      platform::PressKeys(keys);
+      platform::PressKeys(keys, heldModifiers);
       count = 0;
     }
   }
-  if (count > 0) platform::PressKeys(std::span(keys.data(), count));
+  if (count > 0 || !heldModifiers.empty()) {
+    platform::PressKeys(std::span(keys.data(), count), heldModifiers);
+  }
 }
 
 }  // namespace
 
 void Typist::SetPace(int ms) { paceMs_ = ms < 0 ? 0 : (ms > kMaxPaceMs ? kMaxPaceMs : ms); }
 
-void Typist::Type(std::string_view code) {
+void Typist::Type(std::string_view code, std::uint8_t modifiers) {
   if (busy() || code.empty()) return;
-  SetAsideInputMethod();
-  if (paceMs_ == 0) {
-    TypeAtOnce(code);
-    FinishCode(platform::MonotonicMicros());
-    // No timer at all unless an input method waits to be given back.
-    if (phase_ != Phase::Idle) WakeAt(due_);
+  code_ = code;
+  modifiers_ = modifiers;
+  std::array<platform::Key, kMaxHeldModifiers> held;
+  if (modifiers != 0 && platform::HeldModifierKeys(modifiers, held) > 0) {
+    const std::int64_t now = platform::MonotonicMicros();
+    phase_ = Phase::WaitingForModifiers;
+    modifierWaitEnds_ = now + MicrosOf(kModifierWaitMs);
+    due_ = now + MicrosOf(kModifierLookMs);
+    WakeAt(due_);
     return;
   }
-  code_ = code;
+  Begin({});
+  if (phase_ == Phase::WaitingToPress) {
+    Advance();
+  } else if (phase_ != Phase::Idle) {
+    WakeAt(due_);
+  }
+}
+
+void Typist::TypeWhenFree(std::string_view code) {
+  if (!busy()) {
+    Type(code);
+  } else if (queued_.empty()) {
+    queued_ = code;
+  }
+}
+
+// Starts typing code_, with `heldModifiers` let go of first.
+void Typist::Begin(std::span<const platform::Key> heldModifiers) {
+  SetAsideInputMethod();
+  if (paceMs_ == 0) {
+    TypeAtOnce(code_, heldModifiers);
+    FinishCode(platform::MonotonicMicros());
+    return;
+  }
+  // A paced code takes seconds: the player has long let go by its end, so what is let go of
+  // here is not pressed again.
+  for (const platform::Key key : heldModifiers) platform::KeyUp(key);
   next_ = 0;
   phase_ = Phase::WaitingToPress;
   // The gap after the previous code's last key counts like the gap between two keys.
   due_ = lastUp_ ? *lastUp_ + MicrosOf(paceMs_) : 0;
-  Advance();
 }
 
 void Typist::Stop() {
@@ -66,6 +102,7 @@ void Typist::Stop() {
   GiveBackInputMethod();
   phase_ = Phase::Idle;
   code_ = {};
+  queued_ = {};
   next_ = 0;
 }
 
@@ -90,6 +127,18 @@ void Typist::Advance() {
     while ((now = platform::MonotonicMicros()) < due_) platform::YieldBriefly();
   }
   switch (phase_) {
+    case Phase::WaitingForModifiers: {
+      std::array<platform::Key, kMaxHeldModifiers> held;
+      const std::size_t count = platform::HeldModifierKeys(modifiers_, held);
+      if (count == 0) {
+        Begin({});
+      } else if (now >= modifierWaitEnds_) {
+        Begin(std::span(held.data(), count));
+      } else {
+        due_ = now + MicrosOf(kModifierLookMs);
+      }
+      break;
+    }
     case Phase::WaitingToPress:
       PressNext(now);
       break;
@@ -140,6 +189,11 @@ void Typist::FinishCode(std::int64_t lastUp) {
   next_ = 0;
   phase_ = inputMethodClosed_ ? Phase::GivingBackInputMethod : Phase::Idle;
   due_ = lastUp + MicrosOf(kInputMethodSettleMs);
+  if (queued_.empty()) return;
+  code_ = queued_;
+  queued_ = {};
+  modifiers_ = 0;
+  Begin({});
 }
 
 void Typist::SetAsideInputMethod() {

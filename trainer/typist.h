@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -29,6 +30,10 @@ constexpr bool InputMethodTakesLetters(platform::InputMethodState state) {
 //
 // An input method that would take the letters (Pinyin, composing) is closed for the code and
 // opened again once the window has had time to take the last key.
+//
+// A code asked for by a hotkey with modifiers waits, a little while, for the player to let go
+// of them: typed under a held Ctrl, its letters would be shortcuts. Held longer, the modifiers
+// are let go of for the code (and, at pace 0, pressed again right after it, in the same block).
 class Typist {
  public:
   constexpr Typist() = default;
@@ -38,23 +43,36 @@ class Typist {
   void SetPace(int ms);
   int pace() const { return paceMs_; }
 
-  void Type(std::string_view code);
+  // `modifiers`: the hotkey's modifier bits the player may still hold; 0 for none.
+  void Type(std::string_view code, std::uint8_t modifiers = 0);
+  // Types `code` now, or, if a code is being typed, once it is done (one code waits at most).
+  void TypeWhenFree(std::string_view code);
 
-  // True from a paced code's first key until its last key is up.
-  bool busy() const { return phase_ == Phase::WaitingToPress || phase_ == Phase::Holding; }
+  // True from a code's asking until its last key is up, unless it went out at once.
+  bool busy() const {
+    return phase_ == Phase::WaitingForModifiers || phase_ == Phase::WaitingToPress ||
+           phase_ == Phase::Holding;
+  }
 
-  // Forgets the code in progress; a key it holds down is released first, so none is left
-  // stuck down in the game, and an input method it closed is opened again.
+  // Forgets the code in progress and any waiting; a key it holds down is released first, so
+  // none is left stuck down in the game, and an input method it closed is opened again.
   void Stop();
 
   // Stops, and forgets the pace and when the last key came up, as a new typist would.
   void Reset();
 
  private:
-  enum class Phase : std::uint8_t { Idle, WaitingToPress, Holding, GivingBackInputMethod };
+  enum class Phase : std::uint8_t {
+    Idle,
+    WaitingForModifiers,
+    WaitingToPress,
+    Holding,
+    GivingBackInputMethod
+  };
 
   static void OnWake(void* self);
   void Advance();
+  void Begin(std::span<const platform::Key> heldModifiers);
   void PressNext(std::int64_t now);
   void ReleaseHeld();
   void FinishCode(std::int64_t lastUp);
@@ -65,6 +83,9 @@ class Typist {
   int paceMs_ = 0;
   Phase phase_ = Phase::Idle;
   std::string_view code_;
+  std::string_view queued_;  // the code to type once this one is done
+  std::uint8_t modifiers_ = 0;
+  std::int64_t modifierWaitEnds_ = 0;
   std::size_t next_ = 0;  // the character to press next
   platform::Key held_{};
   std::int64_t due_ = 0;                // when the current phase may end

@@ -46,6 +46,7 @@ void InitRuntime() {}
 void LoadStartupWindow(const Form& form) {
   fake::state().loaded = &form;
   CallBound(form, 0, Event::Created, EventArgs{});
+  if (!form.units.empty() && !form.units[0].visible) fake::state().hiddenUnits.insert(0);
 }
 
 void RunMessageLoop() {}
@@ -55,7 +56,14 @@ NativeHandle UnitHandle(const Form&, UnitId unit) { return fake::HandleOf(unit);
 
 void SetVisible(const Form&, UnitId unit, bool visible) {
   fake::state().visibleCalls.push_back({unit, visible});
+  if (visible) {
+    fake::state().hiddenUnits.erase(unit);
+  } else {
+    fake::state().hiddenUnits.insert(unit);
+  }
 }
+
+bool IsVisible(const Form&, UnitId unit) { return fake::state().hiddenUnits.count(unit) == 0; }
 
 InstanceClaim ClaimInstance() {
   auto& s = fake::state();
@@ -85,10 +93,11 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
   fake::state().notices.push_back({kind, std::string(title), std::string(text)});
 }
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
+                            std::uint8_t modifiers) {
   auto& s = fake::state();
   if (s.nextHotkeyId == 0) s.nextHotkeyId = kFirstHotkeyId;
-  s.hotkeyCalls.push_back({window, receiver, key});
+  s.hotkeyCalls.push_back({window, receiver, key, modifiers});
   const std::int32_t id = s.nextHotkeyId++;
   if (s.refusedKeys.count(key)) return 0;
   s.heldHotkeys[id] = key;
@@ -182,12 +191,23 @@ void RecordKeyEvent(KeyEvent event) {
 
 }  // namespace
 
-void PressKeys(std::span<const Key> keys) {
-  fake::state().keyBlocks.push_back(2 * keys.size());
+void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
+  fake::state().keyBlocks.push_back(2 * keys.size() + 2 * heldAround.size());
+  for (const Key key : heldAround) RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
   for (const Key key : keys) {
     RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
     RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
   }
+  for (const Key key : heldAround) RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
+}
+
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
+  // The fake's held keys are all modifiers of every kind: any asked for finds them.
+  if (modifiers == 0) return 0;
+  const auto& held = fake::state().heldModifierKeys;
+  const std::size_t count = std::min(held.size(), keys.size());
+  std::copy_n(held.begin(), count, keys.begin());
+  return count;
 }
 
 void KeyDown(Key key) {

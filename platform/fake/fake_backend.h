@@ -28,6 +28,7 @@ namespace platform::fake {
 struct HotkeyCall {
   NativeHandle window, receiver;
   HotkeyKey key;
+  std::uint8_t modifiers;
 };
 
 struct VisibleCall {
@@ -56,7 +57,9 @@ struct ShownNotice {
 
 struct State {
   // Settings.
-  std::set<HotkeyKey> refusedKeys;  // keys whose registration fails
+  std::set<HotkeyKey> refusedKeys;  // keys whose registration fails, with any modifiers
+  // Modifier keys the player holds down, as the system would report them.
+  std::vector<Key> heldModifierKeys;
   // The program in front; none: no window has the focus.
   std::optional<ForegroundProgram> foreground;
   bool trainerElevated = false;
@@ -77,6 +80,7 @@ struct State {
   // How many events each injection put into the input as one block, in turn.
   std::vector<std::size_t> keyBlocks;
   std::vector<VisibleCall> visibleCalls;
+  std::set<UnitId> hiddenUnits;  // units not shown now
   std::vector<InputMethodChange> inputMethodChanges;
   // The keys this program holds as hotkeys now, by identifier, as the system would know them;
   // and how often the program asked to take a key it held or hand back one it did not.

@@ -11,6 +11,7 @@ struct Hotkey {
   std::int32_t id = 0;
   HWND window = nullptr;
   UINT key = 0;
+  UINT modifiers = 0;  // MOD_ bits
   bool held = false;
 };
 
@@ -18,7 +19,7 @@ struct HotkeyService {
   HWND receiver = nullptr;
   WNDPROC previous = nullptr;
   std::int32_t nextId = kFirstHotkeyId;
-  Hotkey keys[16];
+  Hotkey keys[32];
   std::size_t keyCount = 0;
 };
 constinit HotkeyService service;
@@ -40,9 +41,19 @@ LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return CallWindowProcW(service.previous, hwnd, message, wParam, lParam);
 }
 
+UINT SystemModifiers(std::uint8_t modifiers) {
+  UINT bits = 0;
+  if (modifiers & kHotkeyCtrl) bits |= MOD_CONTROL;
+  if (modifiers & kHotkeyShift) bits |= MOD_SHIFT;
+  if (modifiers & kHotkeyAlt) bits |= MOD_ALT;
+  if (modifiers & kHotkeyWin) bits |= MOD_WIN;
+  return bits;
+}
+
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
+                            std::uint8_t modifiers) {
   const HWND hwnd = win32::ToHwnd(window);
   service.receiver = win32::ToHwnd(receiver);
   if (!service.previous) {
@@ -51,9 +62,10 @@ std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKe
   }
   const std::int32_t id = service.nextId++;
   // The portable names of keys are Windows' virtual keys.
-  if (!RegisterHotKey(hwnd, id, 0, key)) return 0;
+  const UINT systemModifiers = SystemModifiers(modifiers);
+  if (!RegisterHotKey(hwnd, id, systemModifiers, key)) return 0;
   if (service.keyCount < sizeof service.keys / sizeof service.keys[0]) {
-    service.keys[service.keyCount++] = Hotkey{id, hwnd, key, true};
+    service.keys[service.keyCount++] = Hotkey{id, hwnd, key, systemModifiers, true};
   }
   return id;
 }
@@ -62,7 +74,7 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
   Hotkey* hotkey = Find(id);
   if (!hotkey || hotkey->held == enabled) return hotkey && hotkey->held;
   if (enabled) {
-    hotkey->held = RegisterHotKey(hotkey->window, id, 0, hotkey->key) != FALSE;
+    hotkey->held = RegisterHotKey(hotkey->window, id, hotkey->modifiers, hotkey->key) != FALSE;
   } else {
     // A window that is gone took its hotkeys with it: nothing is held either way.
     UnregisterHotKey(hotkey->window, id);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/keyboard.h"
 #include "platform/win32/win32.h"
 
@@ -7,6 +9,7 @@ namespace {
 
 // As many keys as one SendInput takes here: more than the longest code has.
 constexpr std::size_t kKeysPerCall = 32;
+constexpr std::size_t kMaxHeldAround = 8;
 
 // The key's code is its virtual key; the event is what keybd_event(code, scan code, flags, 0)
 // would send.
@@ -75,18 +78,44 @@ std::optional<Key> KeyFor(char ch) {
   return Key{virtualKey, scanCode};
 }
 
-void PressKeys(std::span<const Key> keys) {
-  INPUT events[2 * kKeysPerCall];
+void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
+  // Room for the modifiers around the keys too: a player has at most a handful down.
+  INPUT events[2 * kKeysPerCall + 2 * kMaxHeldAround];
   std::size_t count = 0;
+  const std::span<const Key> around = heldAround.first(std::min(heldAround.size(), kMaxHeldAround));
+  for (const Key key : around) events[count++] = KeyEvent(key, true);
   for (const Key key : keys) {
     events[count++] = KeyEvent(key, false);
     events[count++] = KeyEvent(key, true);
-    if (count == std::size(events)) {
+    if (count >= 2 * kKeysPerCall) {
       Send(events, count);
       count = 0;
     }
   }
+  for (const Key key : around) events[count++] = KeyEvent(key, false);
   if (count > 0) Send(events, count);
+}
+
+// Left and right apart: what is let go of must be what is down.
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
+  struct Modifier {
+    std::uint8_t bit;
+    BYTE virtualKey;
+  };
+  constexpr Modifier kModifierKeys[] = {
+      {kHotkeyCtrl, VK_LCONTROL}, {kHotkeyCtrl, VK_RCONTROL}, {kHotkeyShift, VK_LSHIFT},
+      {kHotkeyShift, VK_RSHIFT},  {kHotkeyAlt, VK_LMENU},     {kHotkeyAlt, VK_RMENU},
+      {kHotkeyWin, VK_LWIN},      {kHotkeyWin, VK_RWIN},
+  };
+  std::size_t count = 0;
+  for (const Modifier& modifier : kModifierKeys) {
+    if ((modifiers & modifier.bit) == 0 || count == keys.size()) continue;
+    if (GetAsyncKeyState(modifier.virtualKey) >= 0) continue;
+    const auto scanCode = static_cast<std::uint8_t>(
+        MapVirtualKeyExA(modifier.virtualKey, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)));
+    keys[count++] = Key{modifier.virtualKey, scanCode};
+  }
+  return count;
 }
 
 InputMethodState ReadInputMethod() {

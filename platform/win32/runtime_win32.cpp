@@ -253,7 +253,7 @@ void LoadStartupWindow(const Form& form) {
     Raise(0, Event::PositionChanged);
     Raise(0, Event::SizeChanged);
   }
-  if (IsWindow(MainWindow())) ShowWindow(MainWindow(), SW_SHOW);
+  if (IsWindow(MainWindow()) && form.units[0].visible) ShowWindow(MainWindow(), SW_SHOW);
 }
 
 void RunMessageLoop() {
@@ -299,6 +299,11 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
   if (const NativeHandle h = UnitHandle(form, unit)) {
     ShowWindow(win32::ToHwnd(h), visible ? SW_SHOW : SW_HIDE);
   }
+}
+
+bool IsVisible(const Form& form, UnitId unit) {
+  const NativeHandle h = UnitHandle(form, unit);
+  return h && IsWindowVisible(win32::ToHwnd(h));
 }
 
 void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {

@@ -2,7 +2,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,9 +18,11 @@ struct Hotkey {
   std::int32_t id;
   Window window;  // the window the hotkey belongs to; it lapses with it
   KeySym keysym;
-  // Every key that carries the keysym; none while the key has no grab (the keymap lost it,
-  // another client has it, or it is handed back).
+  std::uint8_t modifiers;  // kHotkeyCtrl and the rest, as registered
+  // Every key that carries the keysym; none while the key has no grab (the keymap lost it or
+  // the modifier map its modifiers, another client has it, or it is handed back).
   std::vector<KeyCode> keycodes;
+  unsigned mask = 0;    // the modifier state the keycodes are grabbed with
   bool enabled = true;  // false while handed back to the system
 };
 
@@ -34,9 +36,34 @@ constinit HotkeyService service;
 KeySym KeysymOfHotkeyKey(HotkeyKey key) {
   if (key >= '0' && key <= '9') return XK_0 + (key - '0');
   if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+  if (key >= 0x60 && key <= 0x69) return XK_KP_0 + (key - 0x60);
   if (key >= 0x70 && key <= 0x87) return XK_F1 + (key - 0x70);  // F1-F24
   if (key == 0x20) return XK_space;
   return NoSymbol;
+}
+
+unsigned LockMasks(const x11::ModifierMasks& masks) {
+  return LockMask | masks.numLock | masks.scrollLock;
+}
+
+// The modifier state a hotkey's press has, the locks aside; none when the modifier map gives a
+// wanted modifier no bit, or only one a lock shares, since such a press cannot be told apart.
+std::optional<unsigned> StateOf(std::uint8_t modifiers, const x11::ModifierMasks& masks) {
+  struct Bit {
+    std::uint8_t modifier;
+    unsigned mask;
+  };
+  const Bit bits[] = {{kHotkeyCtrl, ControlMask},
+                      {kHotkeyShift, ShiftMask},
+                      {kHotkeyAlt, masks.alt},
+                      {kHotkeyWin, masks.super}};
+  unsigned state = 0;
+  for (const Bit& bit : bits) {
+    if (!(modifiers & bit.modifier)) continue;
+    if (bit.mask == 0 || (bit.mask & LockMasks(masks))) return std::nullopt;
+    state |= bit.mask;
+  }
+  return state;
 }
 
 // Every combination of the lock modifiers, so a hotkey fires whatever locks are on.
@@ -52,16 +79,18 @@ std::vector<unsigned> LockCombinations(const x11::ModifierMasks& masks) {
   return combos;
 }
 
-void Ungrab(Display* display, const std::vector<KeyCode>& keycodes,
+void Ungrab(Display* display, const std::vector<KeyCode>& keycodes, unsigned state,
             const std::vector<unsigned>& locks) {
   const Window root = DefaultRootWindow(display);
   for (const KeyCode keycode : keycodes) {
-    for (unsigned lock : locks) XUngrabKey(display, keycode, lock, root);
+    for (unsigned lock : locks) XUngrabKey(display, keycode, state | lock, root);
   }
 }
 
 // Every keycode whose keys carry `keysym` in the keyboard's first group, at any level: a keymap
-// may put a digit on more than one key, and each of them is the digit to the user.
+// may put a digit on more than one key, and each of them is the digit to the user. A keypad
+// digit sits on its key's Num Lock level, so the key is taken whether Num Lock is on or not, as
+// the lock keys are set aside for every other hotkey.
 std::vector<KeyCode> KeycodesOf(Display* display, KeySym keysym) {
   int first = 0, last = 0, perKeycode = 0;
   XDisplayKeycodes(display, &first, &last);
@@ -81,68 +110,69 @@ std::vector<KeyCode> KeycodesOf(Display* display, KeySym keysym) {
   return keycodes;
 }
 
-// Grabs the key with every lock combination, or with none of them: a combination that another
-// client holds makes the whole hotkey refused, as Windows refuses a taken hotkey.
+// Grabs the hotkey's key with its modifiers and every lock combination, or not at all: a
+// combination that another client holds makes the whole hotkey refused, as Windows refuses a
+// taken hotkey. Leaves the hotkey without keycodes when it cannot be had.
 //
 // A press that takes the grab freezes the keyboard until HandleHotkeyPress lets go of it. The
 // handlers type through the same keyboard the user types on: left running, it would let a hotkey
 // pressed while a code is being typed take the grab in the middle of the code, and the rest of
 // the code would come to this program instead of the focused window.
-std::vector<KeyCode> Grab(Display* display, KeySym keysym, const std::vector<unsigned>& locks) {
-  const std::vector<KeyCode> keycodes = KeycodesOf(display, keysym);
-  if (keycodes.empty()) return keycodes;
+void Grab(Display* display, Hotkey& key, const x11::ModifierMasks& masks,
+          const std::vector<unsigned>& locks) {
+  key.keycodes.clear();
+  const std::optional<unsigned> state = StateOf(key.modifiers, masks);
+  if (!state) return;
+  std::vector<KeyCode> keycodes = KeycodesOf(display, key.keysym);
+  if (keycodes.empty()) return;
   const Window root = DefaultRootWindow(display);
   x11::ErrorTrap trap(display);
   for (const KeyCode keycode : keycodes) {
     for (unsigned lock : locks) {
-      XGrabKey(display, keycode, lock, root, False, GrabModeAsync, GrabModeSync);
+      XGrabKey(display, keycode, *state | lock, root, False, GrabModeAsync, GrabModeSync);
     }
   }
-  if (!trap.Failed()) return keycodes;
-  Ungrab(display, keycodes, locks);
-  return {};
+  if (trap.Failed()) {
+    Ungrab(display, keycodes, *state, locks);
+    return;
+  }
+  key.keycodes = std::move(keycodes);
+  key.mask = *state;
 }
 
-void Release(Display* display, const Hotkey& key) {
+void Release(Display* display, Hotkey& key) {
   if (key.keycodes.empty()) return;
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  Ungrab(display, key.keycodes, LockCombinations(masks));
+  Ungrab(display, key.keycodes, key.mask, LockCombinations(masks));
+  key.keycodes.clear();
 }
 
-void ReportHeldElsewhere(KeySym keysym) {
-  const char* name = XKeysymToString(keysym);
-  std::fprintf(stderr, "vantrope-trainer: key %s is held by another program; its hotkey is off\n",
-               name ? name : "?");
-  std::fflush(stderr);
-}
-
-bool Taken(KeySym keysym) {
+bool Taken(KeySym keysym, std::uint8_t modifiers) {
   for (const Hotkey& key : service.keys) {
-    if (key.keysym == keysym) return true;
+    if (key.keysym == keysym && key.modifiers == modifiers) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key) {
+std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
+                            std::uint8_t modifiers) {
   service.receiver = static_cast<Window>(receiver);
   const std::int32_t id = service.nextId++;
   Display* display = x11::CurrentDisplay();
   const KeySym keysym = KeysymOfHotkeyKey(key);
   if (!display || !window || keysym == NoSymbol) return 0;
-  // Any other bit (Windows' no-repeat flag, say) is left out.
+  // Bits that name no modifier are left out, so they cannot make two registrations differ.
+  modifiers &= kHotkeyCtrl | kHotkeyShift | kHotkeyAlt | kHotkeyWin;
   // One program cannot hold the same hotkey twice, as on Windows.
-  if (Taken(keysym)) return 0;
+  if (Taken(keysym, modifiers)) return 0;
+  Hotkey hotkey{id, static_cast<Window>(window), keysym, modifiers, {}};
   const x11::ModifierMasks masks = x11::CurrentModifierMasks();
-  std::vector<KeyCode> keycodes = Grab(display, keysym, LockCombinations(masks));
-  if (keycodes.empty()) {
-    // The keymap has the key, so the grab failed because another client holds it. Windows
-    // refuses such a key without a word; a user here at least learns which one is lost.
-    if (XKeysymToKeycode(display, keysym) != 0) ReportHeldElsewhere(keysym);
-    return 0;
-  }
-  service.keys.push_back(Hotkey{id, static_cast<Window>(window), keysym, std::move(keycodes)});
+  // Refused without a word: the caller tells the user which keys it could not have.
+  Grab(display, hotkey, masks, LockCombinations(masks));
+  if (hotkey.keycodes.empty()) return 0;
+  service.keys.push_back(std::move(hotkey));
   return id;
 }
 
@@ -157,10 +187,9 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
   hotkey->enabled = enabled;
   if (enabled) {
     const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
-    hotkey->keycodes = Grab(display, hotkey->keysym, LockCombinations(masks));
+    Grab(display, *hotkey, masks, LockCombinations(masks));
   } else {
     Release(display, *hotkey);
-    hotkey->keycodes.clear();
   }
   XFlush(display);
   return !hotkey->keycodes.empty();
@@ -173,10 +202,9 @@ namespace {
 // The enabled hotkey a press of `event` is, or null.
 const Hotkey* HotkeyPressed(const XKeyEvent& event) {
   const ModifierMasks masks = CurrentModifierMasks();
-  const unsigned locks = LockMask | masks.numLock | masks.scrollLock;
-  const unsigned state = event.state & ~locks & 0xff;
+  const unsigned state = event.state & ~LockMasks(masks) & 0xff;
   for (const Hotkey& key : service.keys) {
-    if (key.enabled && state == 0 &&
+    if (key.enabled && state == key.mask &&
         std::find(key.keycodes.begin(), key.keycodes.end(), event.keycode) != key.keycodes.end()) {
       return &key;
     }
@@ -223,7 +251,8 @@ void RegrabHotkeys() {
   const ModifierMasks masks = CurrentModifierMasks();
   const std::vector<unsigned> locks = LockCombinations(masks);
   for (Hotkey& key : service.keys) {
-    key.keycodes = key.enabled ? Grab(display, key.keysym, locks) : std::vector<KeyCode>{};
+    key.keycodes.clear();
+    if (key.enabled) Grab(display, key, masks, locks);
   }
 }
 
@@ -241,7 +270,7 @@ void SuspendHotkeys() {
 
 void DropHotkeys(Window window) {
   Display* display = CurrentDisplay();
-  std::erase_if(service.keys, [&](const Hotkey& key) {
+  std::erase_if(service.keys, [&](Hotkey& key) {
     if (key.window != window) return false;
     if (display) Release(display, key);
     return true;
@@ -251,7 +280,7 @@ void DropHotkeys(Window window) {
 void ReleaseAllHotkeys() {
   Display* display = CurrentDisplay();
   if (display) {
-    for (const Hotkey& key : service.keys) Release(display, key);
+    for (Hotkey& key : service.keys) Release(display, key);
   }
   service.keys.clear();
 }

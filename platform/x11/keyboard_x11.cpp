@@ -2,7 +2,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include "platform/keyboard.h"
+#include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 
 namespace platform {
@@ -84,15 +87,50 @@ bool Repeats(Display* display, KeyCode keycode) {
 
 // Pressed and released back to back, a key has no time to repeat. All of them are written
 // before one flush, so the server takes them in one go.
-void PressKeys(std::span<const Key> keys) {
+void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
   Display* display = x11::CurrentDisplay();
   if (!display) return;
+  for (const Key key : heldAround) XTestFakeKeyEvent(display, key.code, False, CurrentTime);
   for (const Key key : keys) {
     if (key.code == 0) continue;
     XTestFakeKeyEvent(display, key.code, True, CurrentTime);
     XTestFakeKeyEvent(display, key.code, False, CurrentTime);
   }
+  for (const Key key : heldAround) XTestFakeKeyEvent(display, key.code, True, CurrentTime);
   XSync(display, False);
+}
+
+// Asked of the server, not followed from events: a modifier the user went down on before this
+// program started, or while another window had the keyboard, is held all the same.
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
+  Display* display = x11::CurrentDisplay();
+  if (!display || keys.empty()) return 0;
+  const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
+  unsigned wanted = 0;
+  if (modifiers & kHotkeyCtrl) wanted |= ControlMask;
+  if (modifiers & kHotkeyShift) wanted |= ShiftMask;
+  if (modifiers & kHotkeyAlt) wanted |= masks.alt;
+  if (modifiers & kHotkeyWin) wanted |= masks.super;
+  if (wanted == 0) return 0;
+  const x11::OwnedModifierMap map(XGetModifierMapping(display));
+  if (!map) return 0;
+  char down[32] = {};
+  XQueryKeymap(display, down);
+  std::size_t count = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    if (!(wanted & (1u << modifier))) continue;
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
+      if (keycode == 0 || !((down[keycode / 8] >> (keycode % 8)) & 1)) continue;
+      const Key key{keycode, 0};
+      const std::span<Key> found = keys.first(count);
+      // A key may carry two of the modifiers asked for: it is still one key to let go of.
+      if (std::find(found.begin(), found.end(), key) != found.end()) continue;
+      keys[count++] = key;
+      if (count == keys.size()) return count;
+    }
+  }
+  return count;
 }
 
 // The server auto-repeats injected keys as it repeats the keyboard's: a letter held longer than

@@ -47,6 +47,7 @@ void WindowGone() {
   x11::DropHotkeys(MainWindow());
   XFlush(Connection());  // the keys are free for others now, not when the process ends
   TheRuntime().units = {};
+  TheRuntime().shown = {};
   TheRuntime().lastClick = {};
   if (TheRuntime().loopEntered) TheRuntime().quit = true;
 }
@@ -131,11 +132,13 @@ void LoadStartupWindow(const Form& form) {
   if (!Connection()) FailStartup("the runtime has no display");
   TheRuntime().form = &form;
   TheRuntime().units = {};
+  TheRuntime().shown = {};
   TheRuntime().lastClick = {};
   TheRuntime().loopEntered = false;
   TheRuntime().quit = false;
   TheRuntime().eventsEnabled = false;
   TheRuntime().centreOnMap.reset();
+  TheRuntime().centred = false;
   TheRuntime().hiddenAt.reset();
   DispatchWaiting();
   if (!BuildWindow(form)) {
@@ -150,10 +153,8 @@ void LoadStartupWindow(const Form& form) {
     Raise(0, Event::PositionChanged);
     Raise(0, Event::SizeChanged);
   }
-  if (MainWindowAlive()) {
-    CentreBeforeMapping();
-    XMapRaised(Connection(), MainWindow());
-  }
+  // A window that starts hidden is centred when it is first shown, on the monitor it goes to then.
+  if (MainWindowAlive() && form.units[0].visible) ShowMainWindow();
   XSync(Connection(), False);
 }
 
@@ -173,6 +174,7 @@ int FinishRuntime() {
   }
   TheRuntime().instanceToken = 0;
   TheRuntime().units = {};
+  TheRuntime().shown = {};
   TheRuntime().loopEntered = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
   TheRuntime().modifierMasks.reset();

@@ -74,6 +74,10 @@ struct Runtime {
   x11::OwnedDisplay display;
   const Form* form = nullptr;
   std::array<Window, kMaxUnits> units{};
+  // Whether this program (or the runtime for it) last showed each unit rather than hid it. Kept
+  // here, not asked of the server: a window manager maps the window only when it gets to it, and
+  // the program's next show or hide must not depend on when that is.
+  std::array<bool, kMaxUnits> shown{};
   std::array<Clock::time_point, kMaxUnits> timerDue{};
   std::array<Atom, kAtomCount> atoms{};
   Window instanceToken = 0;  // owns the instance selection while this is the running instance
@@ -86,6 +90,9 @@ struct Runtime {
   // The monitor the window is centred on, until its first mapping shows where the window manager
   // put it.
   std::optional<ScreenArea> centreOnMap;
+  // The window is centred once, before it is first shown: at start, or later for one that
+  // starts hidden.
+  bool centred = false;
   // Where the window was when it was last hidden: it shows again there.
   std::optional<ScreenPoint> hiddenAt;
   // Asking the server costs a round trip: read once, and again after a mapping change.

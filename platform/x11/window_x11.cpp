@@ -198,6 +198,7 @@ void HideMainWindow() {
     TheRuntime().hiddenAt = x11::RootOrigin(d, MainWindow(), attributes.root);
   }
   XWithdrawWindow(d, MainWindow(), DefaultScreen(d));
+  TheRuntime().shown[0] = false;
 }
 
 // Shown where it was hidden: a window manager letting go of a window puts it back by rules of
@@ -205,6 +206,10 @@ void HideMainWindow() {
 // the title bar's height).
 void ShowMainWindow() {
   Display* d = Connection();
+  if (!TheRuntime().centred) {
+    TheRuntime().centred = true;
+    CentreBeforeMapping();
+  }
   if (TheRuntime().hiddenAt) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(d, MainWindow(), &attributes) && attributes.map_state == IsUnmapped) {
@@ -213,6 +218,7 @@ void ShowMainWindow() {
     TheRuntime().hiddenAt.reset();
   }
   XMapRaised(d, MainWindow());
+  TheRuntime().shown[0] = true;
 }
 
 namespace {
@@ -276,6 +282,7 @@ bool BuildWindow(const Form& form) {
   for (UnitId unit = 1; unit < count; ++unit) {
     if (form.units[unit].kind == UnitKind::Label && form.units[unit].visible) {
       XMapWindow(d, TheRuntime().units[unit]);
+      TheRuntime().shown[unit] = true;
     }
   }
   return !trap.Failed();
@@ -296,12 +303,21 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
     } else {
       HideMainWindow();
     }
-  } else if (visible) {
-    XMapWindow(d, window);
   } else {
-    XUnmapWindow(d, window);
+    if (visible) {
+      XMapWindow(d, window);
+    } else {
+      XUnmapWindow(d, window);
+    }
+    TheRuntime().shown[unit] = visible;
   }
   XFlush(d);
+}
+
+// A unit in a hidden window is not shown either, as Windows has it.
+bool IsVisible(const Form& form, UnitId unit) {
+  if (!UnitHandle(form, unit)) return false;
+  return TheRuntime().shown[unit] && TheRuntime().shown[0];
 }
 
 void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {

@@ -17,7 +17,8 @@ fi
 
 mkdir -p "$out/corpus"
 fuzzer=$out/settings_fuzz
-sources=("$root/app/options.cpp" "$root/app/settings.cpp" "$here/settings_fuzz.cpp")
+sources=("$root/app/options.cpp" "$root/app/settings.cpp" "$root/trainer/bindings.cpp"
+  "$here/settings_fuzz.cpp")
 # Rebuilt when it or anything it is built from is newer: the sources, the headers and this script.
 if [ ! -x "$fuzzer" ] ||
   [ -n "$(find "${sources[@]}" "$root/app" "$root/trainer" "$root/platform" "$here/run.sh" \

@@ -28,6 +28,27 @@ using textchecks::Within;
 void CheckOptions(const app::Options& options) {
   Check(options.paceMs >= 0 && options.paceMs <= 1000, "a pace from 0 to 1000");
   Check(options.game.empty() || app::GameNameProblem(options.game).empty(), "a valid game");
+  const auto bindings = options.hotkeys.View();
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    const trainer::Chord chord = bindings[i].chord;
+    Check(bindings[i].slot >= 1 && bindings[i].slot <= trainer::kSlotCount, "a slot that exists");
+    Check(!(chord.key >= 'A' && chord.key <= 'Z') ||
+              (chord.modifiers &
+               (platform::kHotkeyCtrl | platform::kHotkeyAlt | platform::kHotkeyWin)) != 0,
+          "a letter only with Ctrl, Alt or Win");
+    for (std::size_t j = 0; j < i; ++j) Check(!(bindings[j].chord == chord), "no key twice");
+    // A key's name as the key list shows it reads back as the same key.
+    char name[32];
+    const std::size_t size = trainer::ChordName(chord, name);
+    Check(size > 0 && trainer::ParseChord(std::string_view(name, size)) == chord,
+          "a key's name read back");
+  }
+  Check(options.repeatCount <= trainer::kMaxRepeats, "at most two repeats");
+  for (std::size_t i = 0; i < options.repeatCount; ++i) {
+    const trainer::Repeat repeat = options.repeats[i];
+    Check(repeat.seconds >= 1 && repeat.seconds <= app::kMaxRepeatSeconds, "a repeat's period");
+    Check(!trainer::CodeOfSlot(repeat.slot).empty(), "a repeat types a code");
+  }
 }
 
 // Written into a buffer of exactly `room` bytes on the heap, so that AddressSanitizer sees a

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
 #include "trainer/state.h"
 
@@ -15,8 +16,12 @@ class FakeTrainerTest : public ::testing::Test {
   void SetUp() override {
     platform::fake::Reset();
     trainer::ResetState();
+    app::PrepareTrainerWindow({});
   }
-  void TearDown() override { trainer::ResetState(); }
+  void TearDown() override {
+    trainer::ResetState();
+    app::PrepareTrainerWindow({});
+  }
   static platform::fake::State& fake() { return platform::fake::state(); }
 
   // The characters typed so far, as the codes of their keys' down events. Each key must come up

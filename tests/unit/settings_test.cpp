@@ -200,23 +200,29 @@ TEST(Settings, TheMessageNamesTheFileTheLineAndWhatIsAccepted) {
       {kPath, "pace = 30\ngame = C:\\Games\\their-game.exe\n",
        "vantrope-trainer: /home/ann/.config/vantrope-trainer/vantrope-trainer.ini, line 2: "
        "'C:\\Games\\their-game.exe': the game is named by its program file name alone, without "
-       "a folder (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "a folder (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
+       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
       {"C:\\Tools\\vantrope-trainer.ini", "; speed\n\n\n\n\n\n\n\n\n\n\nspeed = 3",
        "vantrope-trainer: C:\\Tools\\vantrope-trainer.ini, line 12: 'speed': unknown setting "
-       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
+       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
       {"t.ini", "game =",
        "vantrope-trainer: t.ini, line 1: game needs a value, as in game = their-game.exe "
-       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
+       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
       // What the user gave that would break the line shows as '?'.
       {"t.ini", "game = a\tb.exe",
        "vantrope-trainer: t.ini, line 1: 'a?b.exe': the game's program file name cannot hold "
-       "control characters (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "control characters (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY "
+       "ACTION, repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
       {"odd\nname\xFF.ini", "pace = x",
        "vantrope-trainer: odd?name?.ini, line 1: 'x': pace must be a whole number from 0 to 1000 "
-       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
+       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
       {"\xE8\xAE\xBE\xE7\xBD\xAE.ini", "pace = 3\0"sv,
        "vantrope-trainer: \xE8\xAE\xBE\xE7\xBD\xAE.ini, line 1: a NUL byte: the file must be "
-       "UTF-8 text (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe)"},
+       "UTF-8 text (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
+       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DescribeError(c.path, c.text), c.message) << Show(c.text);

@@ -15,7 +15,6 @@ namespace {
 
 using platform::KeyEvent;
 using platform::fake::HandleOf;
-using trainer::Visibility;
 
 // Any form will do: the trainer works on the units its caller names, and the fake backend's
 // handles come from the unit alone. Units other than the program's own show that it does.
@@ -26,7 +25,14 @@ constexpr trainer::WindowUnits kUnits{&kSomeForm, kWindow, kReceiver};
 class Trainer : public FakeTrainerTest {
  protected:
   // Slots by their numbers, from 1.
-  static std::int32_t& IdInSlot(int number) { return trainer::TheState().IdInSlot(number); }
+  static std::int32_t IdInSlot(int number) { return trainer::TheState().IdInSlot(number); }
+  // Registers `bindings` as the player's keys, on kUnits.
+  static void Bind(std::initializer_list<trainer::Binding> bindings) {
+    trainer::Bindings bound;
+    for (const trainer::Binding& binding : bindings) bound.Add(binding);
+    trainer::TheState().bindings = bound;
+    trainer::RegisterTrainerHotkeys(kUnits);
+  }
 };
 
 // Whoever starts it, the trainer asked directly with any units or the program's form when its
@@ -66,8 +72,9 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
       EXPECT_EQ(calls[i].receiver, HandleOf(receiver));
       EXPECT_EQ(IdInSlot(i + 1), c.refused.count(keys[i]) ? 0 : 33001 + i) << "slot " << i + 1;
     }
-    // The slots past the table's rows stay empty.
+    // The slots past the table's rows have no key.
     for (int slot = 9; slot <= trainer::kSlotCount; ++slot) EXPECT_EQ(IdInSlot(slot), 0) << slot;
+    EXPECT_EQ(fake().captionNote.empty(), c.refused.empty()) << "a refused key is named";
   }
 }
 
@@ -90,45 +97,124 @@ TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
   EXPECT_TRUE(fake().visibleCalls.empty());
 }
 
-// The slots no key reaches (trainer/code_table.h), filled by hand.
-TEST_F(Trainer, ExtraSlotsTypeTheNinthCodeAndToggleVisibility) {
-  trainer::RegisterTrainerHotkeys(kUnits);
-  IdInSlot(trainer::kNinthCodeSlot) = 40009;
-  IdInSlot(trainer::kToggleSlot) = 40010;
-  trainer::DispatchHotkey(40009, 0);
-  EXPECT_EQ(Typed(), "SILVERCOMPASSPOINTSOUT");
-
-  // The first use hides; from then on it alternates.
-  const Visibility after[] = {Visibility::Hidden, Visibility::Shown, Visibility::Hidden,
-                              Visibility::Shown};
-  for (std::size_t i = 0; i < std::size(after); ++i) {
-    trainer::DispatchHotkey(40010, 0);
-    ASSERT_EQ(fake().visibleCalls.size(), i + 1);
-    EXPECT_EQ(fake().visibleCalls[i].unit, kWindow) << i;
-    EXPECT_EQ(fake().visibleCalls[i].visible, after[i] == Visibility::Shown) << i;
-    EXPECT_EQ(trainer::TheState().visibility, after[i]) << i;
-  }
+// The player's keys: any key with modifiers for any code, the ninth code and the show/hide key
+// included, each registered in the order given.
+TEST_F(Trainer, BoundKeysRunTheirActionsTheNinthCodeAndShowHideIncluded) {
+  using platform::kHotkeyCtrl;
+  Bind({{{0x72, 0}, 3},            // F3 QUILTBOX
+        {{0x63, kHotkeyCtrl}, 3},  // Ctrl+Numpad3 QUILTBOX
+        {{'9', 0}, trainer::kNinthCodeSlot},
+        {{'0', kHotkeyCtrl}, trainer::kToggleSlot}});
+  const auto& calls = fake().hotkeyCalls;
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].key, 0x63u);
+  EXPECT_EQ(calls[1].modifiers, kHotkeyCtrl);
+  trainer::DispatchHotkey(33001, 0);
+  trainer::DispatchHotkey(33002, 0);
+  trainer::DispatchHotkey(33003, 0);
+  EXPECT_EQ(Typed(), "QUILTBOXQUILTBOXSILVERCOMPASSPOINTSOUT");
+  EXPECT_EQ(IdInSlot(3), 33001) << "the first of its keys";
+  EXPECT_EQ(IdInSlot(1), 0) << "no key for slot 1";
 }
 
-TEST_F(Trainer, DoubleClickOnlyHidesAndLeavesTheToggleAsItWas) {
+// The show/hide key shows the window whenever it is hidden, however that came about (the hidden
+// setting, a double-click), and hides it when it shows.
+TEST_F(Trainer, ShowHideShowsAHiddenWindowAndHidesAShownOne) {
+  Bind({{{'0', platform::kHotkeyCtrl}, trainer::kToggleSlot}});
+  const bool after[] = {false, true, false};
+  for (std::size_t i = 0; i < std::size(after); ++i) {
+    trainer::DispatchHotkey(33001, 0);
+    EXPECT_EQ(platform::IsVisible(kSomeForm, kWindow), after[i]) << i;
+  }
+  trainer::HideOnDoubleClick(5, 6, 7);
+  ASSERT_FALSE(platform::IsVisible(kSomeForm, kWindow));
+  trainer::DispatchHotkey(33001, 0);
+  EXPECT_TRUE(platform::IsVisible(kSomeForm, kWindow)) << "back after a double-click hid it";
+  EXPECT_TRUE(fake().keyEvents.empty());
+}
+
+TEST_F(Trainer, DoubleClickOnlyHides) {
   trainer::RegisterTrainerHotkeys(kUnits);
   trainer::HideOnDoubleClick(5, 6, 7);
   ASSERT_EQ(fake().visibleCalls.size(), 1u);
   EXPECT_EQ(fake().visibleCalls[0].unit, kWindow);
   EXPECT_FALSE(fake().visibleCalls[0].visible);
-  EXPECT_EQ(trainer::TheState().visibility, Visibility::NeverToggled);
+  trainer::HideOnDoubleClick(5, 6, 7);
+  EXPECT_FALSE(platform::IsVisible(kSomeForm, kWindow));
 }
 
-TEST_F(Trainer, ResetForgetsTheSlotsTheToggleAndThePace) {
+// A key the system refuses is named in the caption, in the window's language; the others work.
+TEST_F(Trainer, RefusedKeysAreNamedInTheCaptionAndTheRestWork) {
+  struct Case {
+    trainer::Language language;
+    std::string_view says;
+  };
+  const Case cases[] = {
+      {trainer::Language::Chinese, "\xE5\x8D\xA0\xE7\x94\xA8: F3, Ctrl+5"},  // 占用
+      {trainer::Language::English, "keys held by another program: F3, Ctrl+5"},
+  };
+  for (const Case& c : cases) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    trainer::TheState().language = c.language;
+    fake().refusedKeys = {0x72, '5'};
+    Bind({{{0x72, 0}, 3}, {{'5', platform::kHotkeyCtrl}, 5}, {{'6', 0}, 6}});
+    EXPECT_NE(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
+    trainer::DispatchHotkey(33003, 0);
+    EXPECT_EQ(Typed(), "TORNADO");
+  }
+  platform::fake::Reset();
+  trainer::ResetState();
   trainer::RegisterTrainerHotkeys(kUnits);
-  IdInSlot(trainer::kToggleSlot) = 40010;
-  trainer::DispatchHotkey(40010, 0);
+  EXPECT_EQ(fake().captionNote, "") << "nothing refused, nothing said";
+}
+
+// With Ctrl still down from the hotkey, the letters would be shortcuts: the code waits for it to
+// come up, and held past the wait it is let go of around the code, in the same block.
+TEST_F(Trainer, AHotkeysModifiersNeverReachTheCodesLetters) {
+  using platform::Key;
+  const Key leftCtrl{0xA2, 0x1D};
+  struct Case {
+    const char* what;
+    int releasedAfterMs;  // -1: held all along
+  };
+  const Case cases[] = {
+      {"released at once", 0}, {"released a moment later", 150}, {"held all along", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::fake::Reset();
+    trainer::ResetState();
+    Bind({{{0x63, platform::kHotkeyCtrl}, 3}});
+    fake().heldModifierKeys = {leftCtrl};
+    if (c.releasedAfterMs == 0) fake().heldModifierKeys.clear();
+    trainer::DispatchHotkey(33001, 0);
+    for (int ms = 0; ms < 2000 && fake().wake; ms += 10) {
+      if (c.releasedAfterMs > 0 && ms >= c.releasedAfterMs) fake().heldModifierKeys.clear();
+      platform::fake::FireWake();
+    }
+    const auto& events = fake().keyEvents;
+    if (c.releasedAfterMs >= 0) {
+      EXPECT_EQ(Typed(), "QUILTBOX");
+      EXPECT_EQ(fake().keyBlocks.size(), 1u);
+      continue;
+    }
+    // Ctrl up, the code, Ctrl down again: one block.
+    ASSERT_EQ(events.size(), 18u);
+    EXPECT_EQ(events.front(), (KeyEvent{leftCtrl.code, leftCtrl.scanCode, true}));
+    EXPECT_EQ(events.back(), (KeyEvent{leftCtrl.code, leftCtrl.scanCode, false}));
+    EXPECT_EQ(fake().keyBlocks, std::vector<std::size_t>{18});
+    EXPECT_GE(fake().keyEventTimes.front() - 1'000'000, 300'000) << "waited first";
+  }
+}
+
+TEST_F(Trainer, ResetForgetsTheKeysAndThePace) {
+  Bind({{{0x72, 0}, 3}});
   trainer::TheState().typist.SetPace(30);
   trainer::TypeCode("AB");  // holds A down
   ASSERT_TRUE(trainer::TheState().typist.busy());
   trainer::ResetState();
-  EXPECT_EQ(trainer::TheState().hotkeyIds, (std::array<std::int32_t, trainer::kSlotCount>{}));
-  EXPECT_EQ(trainer::TheState().visibility, Visibility::NeverToggled);
+  EXPECT_EQ(trainer::TheState().keyCount, 0u);
+  EXPECT_EQ(trainer::TheState().bindings.count, trainer::kCodeTable.size());
   EXPECT_EQ(trainer::TheState().typist.pace(), 0);
   EXPECT_FALSE(trainer::TheState().typist.busy());
   // The held key came up, and no wake-up call is left to type the rest.

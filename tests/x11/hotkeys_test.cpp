@@ -11,8 +11,10 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -97,8 +99,8 @@ class Hotkeys : public ::testing::Test {
     window_ = platform::UnitHandle(testforms::RecordingForm(), app::TrainerWindow);
     label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
   }
-  std::int32_t Register(std::uint32_t virtualKey) {
-    return platform::RegisterHotkey(window_, label_, virtualKey);
+  std::int32_t Register(std::uint32_t virtualKey, std::uint8_t modifiers = 0) {
+    return platform::RegisterHotkey(window_, label_, virtualKey, modifiers);
   }
   // What the label received after the input so far has reached the runtime.
   std::vector<std::int32_t> Feedback() {
@@ -125,16 +127,30 @@ class Hotkeys : public ::testing::Test {
     if (client_.Locked(LockMask)) client_.Tap(XK_Caps_Lock);
     if (client_.Locked(masks_.numLock)) client_.Tap(XK_Num_Lock);
   }
-  // Another client's grab on a key without modifiers, as another program holding it would.
-  bool OtherClientGrabs(KeySym keysym) {
+  // Another client's grab on a key with exactly `state`, as another program holding it would.
+  bool OtherClientGrabs(KeySym keysym, unsigned state = 0) {
     platform::x11::ErrorTrap trap(client_.get());
-    XGrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), 0, client_.root(), False,
+    XGrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), state, client_.root(), False,
              GrabModeAsync, GrabModeAsync);
     return !trap.Failed();
   }
-  void OtherClientUngrabs(KeySym keysym) {
-    XUngrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), 0, client_.root());
+  void OtherClientUngrabs(KeySym keysym, unsigned state = 0) {
+    XUngrabKey(client_.get(), XKeysymToKeycode(client_.get(), keysym), state, client_.root());
     client_.Sync();
+  }
+  // Presses and releases `key` with `held` down around it, the first held key going down first.
+  void PressHolding(const std::vector<KeySym>& held, KeySym key) {
+    for (const KeySym k : held) client_.Key(k, true);
+    client_.Tap(key);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) client_.Key(*k, false);
+    client_.Sync();
+  }
+  // The keycodes of keysyms, in order, for comparing with what the backend reports.
+  std::vector<KeyCode> KeycodesOf(const std::vector<KeySym>& keysyms) {
+    std::vector<KeyCode> keycodes;
+    for (const KeySym k : keysyms) keycodes.push_back(XKeysymToKeycode(client_.get(), k));
+    std::sort(keycodes.begin(), keycodes.end());
+    return keycodes;
   }
 
   xclient::Client client_;
@@ -158,8 +174,9 @@ TEST_F(Hotkeys, AKeyAnotherClientHoldsIsRefusedAndStillUsesUpItsIdentifier) {
   EXPECT_EQ(third, first + 2);
   EXPECT_EQ(again, 0);
   EXPECT_EQ(fifth, first + 4);
-  // One line, naming the key the other program holds.
-  EXPECT_EQ(said, "vantrope-trainer: key 3 is held by another program; its hotkey is off\n");
+  // The caller tells the user which keys it could not have, once for every backend: the backend
+  // says nothing of its own.
+  EXPECT_EQ(said, "");
 
   client_.Tap(XK_3);
   EXPECT_EQ(Feedback(), std::vector<std::int32_t>{});  // the other client's
@@ -204,6 +221,247 @@ TEST_F(Hotkeys, EveryPressOfTheKeyFiresWhateverLocksAreOnButNotWithAModifier) {
     EXPECT_EQ(Feedback(), want);
     LocksOff();
   }
+}
+
+// Keys held down through XTest for the life of the object, and let go of at its end, whatever
+// the test did with them meanwhile.
+class HeldKeys {
+ public:
+  HeldKeys(const xclient::Client& client, std::vector<KeySym> keys)
+      : client_(client), keys_(std::move(keys)) {
+    for (const KeySym k : keys_) client_.Key(k, true);
+    client_.Sync();
+  }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+  ~HeldKeys() {
+    for (auto k = keys_.rbegin(); k != keys_.rend(); ++k) client_.Key(*k, false);
+    client_.Sync();
+  }
+
+ private:
+  const xclient::Client& client_;
+  std::vector<KeySym> keys_;
+};
+
+constexpr std::uint8_t kCtrl = platform::kHotkeyCtrl, kShift = platform::kHotkeyShift,
+                       kAlt = platform::kHotkeyAlt, kWin = platform::kHotkeyWin;
+
+struct Registration {
+  platform::HotkeyKey key;
+  std::uint8_t modifiers;
+};
+
+struct ModifiedPress {
+  const char* name;
+  std::vector<KeySym> held;  // down around the key, in order
+  KeySym key;
+  bool numLock;
+  int fires;  // the registration whose hotkey the press is; -1: none
+};
+
+TEST_F(Hotkeys, AHotkeyFiresOnlyWithExactlyItsModifiersFromEitherKeyOfAPair) {
+  Load();
+  ASSERT_NE(masks_.super, 0u) << "the keymap has no logo key modifier";
+  const Registration registrations[] = {
+      {'5', 0}, {'5', kCtrl}, {'K', kAlt | kShift}, {0x72, 0} /* F3 */, {0x67, 0} /* keypad 7 */,
+      {'7', 0}, {'W', kWin},
+  };
+  std::vector<std::int32_t> ids;
+  for (const Registration& r : registrations) {
+    ids.push_back(Register(r.key, r.modifiers));
+    ASSERT_NE(ids.back(), 0) << "key " << r.key << " with " << int{r.modifiers};
+  }
+  const ModifiedPress cases[] = {
+      {"5 alone", {}, XK_5, false, 0},
+      {"Ctrl+5", {XK_Control_L}, XK_5, false, 1},
+      {"right Ctrl+5", {XK_Control_R}, XK_5, false, 1},
+      {"Ctrl+5 with Num Lock on", {XK_Control_L}, XK_5, true, 1},
+      {"5 alone with Num Lock on", {}, XK_5, true, 0},
+      {"Shift+5", {XK_Shift_L}, XK_5, false, -1},
+      {"Ctrl+Shift+5", {XK_Control_L, XK_Shift_L}, XK_5, false, -1},
+      {"Alt+5", {XK_Alt_L}, XK_5, false, -1},
+      {"Alt+Shift+K", {XK_Alt_L, XK_Shift_L}, XK_k, false, 2},
+      {"right Alt+Shift+K", {XK_Alt_R, XK_Shift_R}, XK_k, false, 2},
+      {"Alt+K", {XK_Alt_L}, XK_k, false, -1},
+      {"K alone", {}, XK_k, false, -1},
+      {"Ctrl+Alt+Shift+K", {XK_Control_L, XK_Alt_L, XK_Shift_L}, XK_k, false, -1},
+      {"F3", {}, XK_F3, false, 3},
+      {"Ctrl+F3", {XK_Control_L}, XK_F3, false, -1},
+      {"keypad 7 with Num Lock on", {}, XK_KP_7, true, 4},
+      {"keypad 7 with Num Lock off", {}, XK_KP_7, false, 4},
+      {"7 on the top row", {}, XK_7, false, 5},
+      {"7 on the top row with Num Lock on", {}, XK_7, true, 5},
+      {"logo key+W", {XK_Super_L}, XK_w, false, 6},
+      {"right logo key+W", {XK_Super_R}, XK_w, false, 6},
+      {"W alone", {}, XK_w, false, -1},
+  };
+  for (const ModifiedPress& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.numLock) client_.Tap(XK_Num_Lock);
+    ASSERT_EQ(client_.Locked(masks_.numLock), c.numLock);
+    PressHolding(c.held, c.key);
+    const std::vector<std::int32_t> want =
+        c.fires >= 0 ? std::vector<std::int32_t>{ids[static_cast<std::size_t>(c.fires)], 0}
+                     : std::vector<std::int32_t>{};
+    EXPECT_EQ(Feedback(), want);
+    LocksOff();
+  }
+}
+
+struct RegisterCase {
+  const char* name;
+  platform::HotkeyKey key;
+  std::uint8_t modifiers;
+  bool granted;
+};
+
+TEST_F(Hotkeys, OneKeyWithTheSameModifiersIsRefusedTheSecondTimeButWithOthersIsNot) {
+  Load();
+  const RegisterCase cases[] = {
+      {"Ctrl+Q", 'Q', kCtrl, true},
+      {"Ctrl+Q again", 'Q', kCtrl, false},
+      {"Shift+Q", 'Q', kShift, true},
+      {"Q alone", 'Q', 0, true},
+      {"Ctrl+Shift+Q", 'Q', kCtrl | kShift, true},
+      {"Q alone again", 'Q', 0, false},
+      {"Ctrl+Shift+Q again", 'Q', kShift | kCtrl, false},
+      {"logo key+Alt+Q", 'Q', kWin | kAlt, true},
+      {"keypad 1", 0x61, 0, true},
+      {"1 on the top row", '1', 0, true},
+      {"keypad 1 again", 0x61, 0, false},
+      {"keypad 0", 0x60, kCtrl, true},
+      {"keypad 9", 0x69, kCtrl, true},
+      {"F1", 0x70, kShift, true},
+      {"F12", 0x7b, 0, true},
+      {"below the keypad digits", 0x5f, 0, false},
+      {"above the keypad digits", 0x6a, 0, false},
+      {"past F24", 0x88, 0, false},
+  };
+  const std::int32_t first = Register('D');
+  ASSERT_NE(first, 0);
+  std::int32_t next = first + 1;
+  for (const RegisterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t id = Register(c.key, c.modifiers);
+    // Refused or not, each call takes the next identifier.
+    EXPECT_EQ(id, c.granted ? next : 0);
+    ++next;
+  }
+  EXPECT_EQ(Register('D'), 0);
+  EXPECT_EQ(Register('E'), next + 1);
+}
+
+struct HeldElsewhereCase {
+  const char* name;
+  KeySym keysym;
+  std::uint8_t otherState;  // the other client's grab, in the hotkeys' modifier bits
+  bool otherNumLock;        // the other client's grab is with Num Lock on
+  std::uint8_t modifiers;   // the hotkey's
+  bool granted;
+};
+
+TEST_F(Hotkeys, AKeyAnotherClientHoldsWithSomeModifiersIsRefusedWithThoseAlone) {
+  Load();
+  const auto state = [&](std::uint8_t modifiers) {
+    unsigned mask = 0;
+    if (modifiers & kCtrl) mask |= ControlMask;
+    if (modifiers & kShift) mask |= ShiftMask;
+    if (modifiers & kAlt) mask |= masks_.alt;
+    if (modifiers & kWin) mask |= masks_.super;
+    return mask;
+  };
+  const HeldElsewhereCase cases[] = {
+      {"Ctrl+G held, Ctrl+G asked", XK_g, kCtrl, false, kCtrl, false},
+      {"Ctrl+H held, H asked", XK_h, kCtrl, false, 0, true},
+      {"Ctrl+J held, Shift+J asked", XK_j, kCtrl, false, kShift, true},
+      {"Ctrl+L held, Ctrl+Shift+L asked", XK_l, kCtrl, false, kCtrl | kShift, true},
+      {"Ctrl+M held with Num Lock on, Ctrl+M asked", XK_m, kCtrl, true, kCtrl, false},
+      {"Alt+N held, Alt+N asked", XK_n, kAlt, false, kAlt, false},
+      {"logo key+O held, logo key+O asked", XK_o, kWin, false, kWin, false},
+      {"logo key+P held, Alt+P asked", XK_p, kWin, false, kAlt, true},
+      {"keypad 2 held, keypad 2 asked", XK_KP_2, 0, false, 0, false},
+  };
+  testing::internal::CaptureStderr();
+  for (const HeldElsewhereCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned other = state(c.otherState) | (c.otherNumLock ? masks_.numLock : 0);
+    ASSERT_TRUE(OtherClientGrabs(c.keysym, other));
+    const platform::HotkeyKey key =
+        c.keysym == XK_KP_2 ? 0x62 : static_cast<platform::HotkeyKey>('A' + (c.keysym - XK_a));
+    const std::int32_t id = Register(key, c.modifiers);
+    EXPECT_EQ(id != 0, c.granted);
+    if (id != 0) {
+      // Granted, the press with the hotkey's modifiers is this program's.
+      std::vector<KeySym> held;
+      if (c.modifiers & kCtrl) held.push_back(XK_Control_L);
+      if (c.modifiers & kShift) held.push_back(XK_Shift_L);
+      if (c.modifiers & kAlt) held.push_back(XK_Alt_L);
+      PressHolding(held, c.keysym);
+      EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+    }
+    OtherClientUngrabs(c.keysym, other);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+struct HandBackStep {
+  const char* name;
+  int hotkey;  // which of E and Ctrl+E (0, 1) is handed back or taken again
+  bool enabled;
+  bool ctrl;  // E is pressed with Ctrl
+  int fires;  // the hotkey the press is; -1: the focused window gets it
+};
+
+TEST_F(Hotkeys, HandingBackOneModifiedHotkeyLeavesTheSameKeyWithOtherModifiersTaken) {
+  Load();
+  const std::int32_t ids[] = {Register('E'), Register('E', kCtrl)};
+  ASSERT_NE(ids[0], 0);
+  ASSERT_NE(ids[1], 0);
+  FocusedWindow target(client_);
+  const HandBackStep steps[] = {
+      {"Ctrl+E handed back: Ctrl+E reaches the window", 1, false, true, -1},
+      {"E alone stays taken", 1, false, false, 0},
+      {"Ctrl+E taken again", 1, true, true, 1},
+      {"E handed back: E reaches the window", 0, false, false, -1},
+      {"Ctrl+E stays taken", 0, false, true, 1},
+      {"E taken again", 0, true, false, 0},
+  };
+  const KeyCode e = XKeysymToKeycode(client_.get(), XK_e);
+  for (const HandBackStep& s : steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(platform::EnableHotkey(ids[s.hotkey], s.enabled), s.enabled);
+    PressHolding(s.ctrl ? std::vector<KeySym>{XK_Control_L} : std::vector<KeySym>{}, XK_e);
+    const std::vector<std::int32_t> want =
+        s.fires >= 0 ? std::vector<std::int32_t>{ids[s.fires], 0} : std::vector<std::int32_t>{};
+    EXPECT_EQ(Feedback(), want);
+    int reached = 0;
+    for (const XKeyEvent& key : target.TakeKeyEvents()) {
+      if (key.type == KeyPress && key.keycode == e) {
+        ++reached;
+        EXPECT_EQ((key.state & ControlMask) != 0, s.ctrl);
+      }
+    }
+    EXPECT_EQ(reached, s.fires >= 0 ? 0 : 1);
+  }
+}
+
+TEST_F(Hotkeys, SuspendedHotkeysHoldNoKeyAndComeBackWithTheirModifiers) {
+  Load();
+  const std::int32_t bare = Register('S');
+  const std::int32_t withCtrl = Register('S', kCtrl);
+  ASSERT_NE(bare, 0);
+  ASSERT_NE(withCtrl, 0);
+  platform::x11::SuspendHotkeys();
+  EXPECT_TRUE(OtherClientGrabs(XK_s, 0)) << "S alone is still held";
+  OtherClientUngrabs(XK_s, 0);
+  EXPECT_TRUE(OtherClientGrabs(XK_s, ControlMask)) << "Ctrl+S is still held";
+  OtherClientUngrabs(XK_s, ControlMask);
+  platform::x11::RegrabHotkeys();
+  PressHolding({XK_Control_L}, XK_s);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{withCtrl, 0}));
+  client_.Tap(XK_s);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{bare, 0}));
 }
 
 // Moves a keysym to another keycode (or, kept, puts it on a second one) for the life of the
@@ -352,6 +610,60 @@ TEST_F(Hotkeys, AfterTheModifierMapChangesAHotkeyStillFiresWithTheMovedLockOn) {
   EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
 }
 
+// Takes every key off one modifier for the life of the object, and puts them back.
+class DroppedModifier {
+ public:
+  DroppedModifier(Display* display, unsigned mask) : display_(display) {
+    saved_ = XGetModifierMapping(display);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    for (int modifier = 0; modifier < 8; ++modifier) {
+      if (!(mask & (1u << modifier))) continue;
+      for (int i = 0; i < map->max_keypermod; ++i)
+        map->modifiermap[modifier * map->max_keypermod + i] = 0;
+    }
+    dropped_ = XSetModifierMapping(display, map) == MappingSuccess;
+    XFreeModifiermap(map);
+    XSync(display, False);
+  }
+  DroppedModifier(const DroppedModifier&) = delete;
+  DroppedModifier& operator=(const DroppedModifier&) = delete;
+  ~DroppedModifier() {
+    if (dropped_) XSetModifierMapping(display_, saved_);
+    XFreeModifiermap(saved_);
+    XSync(display_, False);
+  }
+  bool dropped() const { return dropped_; }
+
+ private:
+  Display* display_;
+  XModifierKeymap* saved_;
+  bool dropped_ = false;
+};
+
+TEST_F(Hotkeys, AHotkeyWithAModifierTheMapLacksIsRefusedAndLapsesUntilItIsBack) {
+  Load();
+  ASSERT_NE(masks_.super, 0u) << "the keymap has no logo key modifier";
+  const std::int32_t id = Register('Y', kWin);
+  ASSERT_NE(id, 0);
+  {
+    DroppedModifier dropped(client_.get(), masks_.super);
+    ASSERT_TRUE(dropped.dropped());
+    ASSERT_EQ(platform::x11::ReadModifierMasks(client_.get()).super, 0u);
+    platform::x11::PumpEvents();  // takes the mapping change
+    EXPECT_EQ(Register('U', kWin), 0) << "no modifier is the logo key's";
+    EXPECT_EQ(Register('U', kWin | kCtrl), 0) << "no modifier is the logo key's";
+    EXPECT_NE(Register('U', kCtrl), 0) << "Ctrl still is Ctrl";
+    PressHolding({XK_Super_L}, XK_y);
+    EXPECT_EQ(Feedback(), std::vector<std::int32_t>{});
+    EXPECT_TRUE(OtherClientGrabs(XK_y, masks_.super)) << "the lapsed hotkey still holds its key";
+    OtherClientUngrabs(XK_y, masks_.super);
+  }
+  platform::x11::PumpEvents();
+  PressHolding({XK_Super_L}, XK_y);
+  EXPECT_EQ(Feedback(), (std::vector<std::int32_t>{id, 0}));
+  EXPECT_NE(Register('U', kWin), 0);
+}
+
 TEST_F(Hotkeys, APressBeforeTheLoopWaitsForItAndTheHotkeyLapsesWithTheWindow) {
   std::int32_t id = 0;
   recorder().onCreated = [&] {
@@ -391,6 +703,87 @@ TEST_F(Hotkeys, ACharacterMapsToTheKeyThatCarriesItAndItsShiftState) {
     EXPECT_EQ(key->keycode, XKeysymToKeycode(client_.get(), c.key)) << "character " << int{c.ch};
     EXPECT_EQ(key->shifted, c.shifted) << "character " << int{c.ch};
   }
+}
+
+struct HeldCase {
+  const char* name;
+  std::vector<KeySym> held;
+  std::uint8_t asked;
+  std::vector<KeySym> reported;  // by their keycodes, in any order
+};
+
+TEST_F(Hotkeys, TheModifierKeysHeldNowAreReportedEachApartAndNoneOnceLetGo) {
+  ASSERT_NE(masks_.super, 0u) << "the keymap has no logo key modifier";
+  const std::uint8_t all = kCtrl | kShift | kAlt | kWin;
+  const HeldCase cases[] = {
+      {"Ctrl", {XK_Control_L}, kCtrl, {XK_Control_L}},
+      {"right Ctrl", {XK_Control_R}, kCtrl, {XK_Control_R}},
+      {"both Ctrls", {XK_Control_L, XK_Control_R}, kCtrl, {XK_Control_L, XK_Control_R}},
+      {"Ctrl, Shift asked", {XK_Control_L}, kShift, {}},
+      {"Ctrl, nothing asked", {XK_Control_L}, 0, {}},
+      {"Shift and Ctrl", {XK_Shift_L, XK_Control_L}, kCtrl | kShift, {XK_Shift_L, XK_Control_L}},
+      {"Shift and Ctrl, Ctrl asked", {XK_Shift_L, XK_Control_L}, kCtrl, {XK_Control_L}},
+      {"Alt", {XK_Alt_L}, kAlt, {XK_Alt_L}},
+      {"right Shift and Alt, everything asked",
+       {XK_Shift_R, XK_Alt_R},
+       all,
+       {XK_Shift_R, XK_Alt_R}},
+      {"logo key", {XK_Super_L}, kWin, {XK_Super_L}},
+      {"logo key, Ctrl asked", {XK_Super_L}, kCtrl, {}},
+      {"a letter and Ctrl", {XK_a, XK_Control_L}, all, {XK_Control_L}},
+      {"Caps Lock", {XK_Caps_Lock}, all, {}},
+      {"nothing", {}, all, {}},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<platform::Key, 8> keys{};
+    {
+      const HeldKeys held(client_, c.held);
+      const std::size_t n = platform::HeldModifierKeys(c.asked, keys);
+      ASSERT_LE(n, keys.size());
+      std::vector<KeyCode> got;
+      for (std::size_t i = 0; i < n; ++i) {
+        got.push_back(keys[i].code);
+        EXPECT_EQ(keys[i].scanCode, 0);
+      }
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, KeycodesOf(c.reported));
+    }
+    EXPECT_EQ(platform::HeldModifierKeys(all, keys), 0u) << "after the keys are let go";
+    LocksOff();
+  }
+}
+
+TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain) {
+  const HeldKeys held(client_, {XK_Control_L, XK_Control_R});
+  std::array<platform::Key, 1> one{};
+  ASSERT_EQ(platform::HeldModifierKeys(kCtrl, one), 1u) << "no more than there is room for";
+  std::array<platform::Key, 4> keys{};
+  ASSERT_EQ(platform::HeldModifierKeys(kCtrl, keys), 2u);
+  for (std::size_t i = 0; i < 2; ++i) platform::KeyUp(keys[i]);
+  EXPECT_EQ(platform::HeldModifierKeys(kCtrl, keys), 0u);
+  // Let go of, they no longer modify the keys typed after them.
+  FocusedWindow target(client_);
+  platform::PressKeys(std::array{platform::Key{XKeysymToKeycode(client_.get(), XK_a), 0}});
+  const std::vector<XKeyEvent> typed = target.TakeKeyEvents();
+  ASSERT_FALSE(typed.empty());
+  EXPECT_EQ(typed[0].state & ControlMask, 0u);
+  platform::KeyDown(keys[1]);
+  std::array<platform::Key, 4> again{};
+  ASSERT_EQ(platform::HeldModifierKeys(kCtrl, again), 1u);
+  EXPECT_EQ(again[0], keys[1]);
+  // Let go of around a code and pressed again after it, in the same block of input.
+  platform::PressKeys(std::array{platform::Key{XKeysymToKeycode(client_.get(), XK_b), 0}},
+                      std::span(again.data(), 1));
+  const std::vector<XKeyEvent> around = target.TakeKeyEvents();
+  const KeyCode b = XKeysymToKeycode(client_.get(), XK_b);
+  const auto press = std::find_if(around.begin(), around.end(), [&](const XKeyEvent& key) {
+    return key.type == KeyPress && key.keycode == b;
+  });
+  ASSERT_NE(press, around.end());
+  EXPECT_EQ(press->state & ControlMask, 0u);
+  EXPECT_EQ(platform::HeldModifierKeys(kCtrl, keys), 1u) << "held again after the code";
+  platform::KeyUp(keys[1]);
 }
 
 struct TypeCase {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,131 @@ TEST_F(Runtime, AWindowManagersOwnPlacementIsCorrectedOnceToCentreTheFrame) {
   EXPECT_TRUE(Requests(client_, ConfigureRequest).empty());
   XSelectInput(manager, client_.root(), NoEventMask);
   client_.Sync();
+}
+
+// The trainer's units with the window set to start hidden. Its created event records whether
+// the window was shown by then. Made on first use: the units it copies are themselves made while
+// the program starts, in an order between files that no one sets.
+const platform::Form& HiddenForm();
+
+platform::EventResult OnHiddenCreated(const platform::EventArgs&) {
+  ++recorder().created;
+  recorder().createdSawWindowHidden = !platform::IsVisible(HiddenForm(), app::TrainerWindow);
+  return std::nullopt;
+}
+
+const platform::Form& HiddenForm() {
+  static const std::vector<platform::UnitDef> units = [] {
+    const std::span<const platform::UnitDef> shown = testforms::RecordingForm().units;
+    std::vector<platform::UnitDef> hidden(shown.begin(), shown.end());
+    hidden[app::TrainerWindow].visible = false;
+    return hidden;
+  }();
+  static const platform::Binding bindings[] = {
+      {app::TrainerWindow, platform::Event::Created, &OnHiddenCreated}};
+  static const platform::Form form{units, bindings, app::trainerWindow.gradient,
+                                   app::trainerWindow.window};
+  return form;
+}
+
+// Under a window manager, the window is mapped only once the manager gets to it: the program's
+// own show is what counts, from the moment it asks.
+TEST_F(Runtime, AWindowThatStartsHiddenIsBuiltButNotShownUntilAskedAndThenCentred) {
+  Display* manager = client_.get();
+  XSelectInput(manager, client_.root(), SubstructureRedirectMask);
+  client_.Sync();
+  const platform::Form& form = Load(HiddenForm());
+  ASSERT_NE(window_, 0u);
+  EXPECT_EQ(recorder().created, 1);
+  EXPECT_TRUE(recorder().createdSawWindowHidden);
+  EXPECT_TRUE(Requests(client_, MapRequest).empty()) << "the window asked to be shown";
+  EXPECT_EQ(client_.MapState(window_), IsUnmapped);
+  EXPECT_FALSE(platform::IsVisible(form, app::TrainerWindow));
+  EXPECT_FALSE(platform::IsVisible(form, app::KeyList)) << "a label in a hidden window";
+
+  platform::SetVisible(form, app::TrainerWindow, true);
+  EXPECT_TRUE(platform::IsVisible(form, app::TrainerWindow));
+  EXPECT_TRUE(platform::IsVisible(form, app::KeyList));
+  ASSERT_EQ(Requests(client_, MapRequest).size(), 1u);
+  // Placed by the manager in a frame it never told of, it is moved once to centre the frame, as
+  // a window shown at start is.
+  const long extents[4] = {4, 4, 24, 4};
+  XChangeProperty(manager, window_, XInternAtom(manager, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+  XMoveWindow(manager, window_, 4, 24);
+  XMapWindow(manager, window_);
+  client_.Sync();
+  platform::x11::PumpEvents();
+  const std::vector<XEvent> moves = Requests(client_, ConfigureRequest);
+  ASSERT_EQ(moves.size(), 1u);
+  const XConfigureRequestEvent& move = moves[0].xconfigurerequest;
+  const int screen = DefaultScreen(manager);
+  EXPECT_EQ(move.x, (DisplayWidth(manager, screen) - (kClientWidth + 8)) / 2 + 4);
+  EXPECT_EQ(move.y, (DisplayHeight(manager, screen) - (kClientHeight + 28)) / 2 + 24);
+
+  platform::SetVisible(form, app::TrainerWindow, false);
+  EXPECT_FALSE(platform::IsVisible(form, app::TrainerWindow));
+  XSelectInput(manager, client_.root(), NoEventMask);
+  client_.Sync();
+}
+
+TEST_F(Runtime, AWindowThatStartsHiddenIsShownCentredAtASecondStartsRequest) {
+  const platform::Form& form = Load(HiddenForm());
+  ASSERT_EQ(platform::ClaimInstance(), platform::InstanceClaim::Claimed);
+  EXPECT_EQ(client_.MapState(window_), IsUnmapped);
+  // The request comes over the server, as from another process.
+  ASSERT_TRUE(platform::ShowRunningInstance());
+  EXPECT_FALSE(platform::IsVisible(form, app::TrainerWindow)) << "shown before it was taken";
+  client_.Sync();
+  platform::x11::PumpEvents();
+  EXPECT_TRUE(platform::IsVisible(form, app::TrainerWindow));
+  EXPECT_EQ(client_.MapState(window_), IsViewable);
+  const int screen = DefaultScreen(client_.get());
+  const Point origin = client_.RootOrigin(window_);
+  EXPECT_EQ(origin.x, (DisplayWidth(client_.get(), screen) - kClientWidth) / 2);
+  EXPECT_EQ(origin.y, (DisplayHeight(client_.get(), screen) - kClientHeight) / 2);
+}
+
+struct VisibilityStep {
+  const char* name;
+  platform::UnitId unit;  // shown or hidden first; -1: none
+  bool visible;
+  std::array<bool, 4> shown;  // the window, the key list, the credit line, a timer
+};
+
+TEST_F(Runtime, IsVisibleTellsWhatIsShownNowAsTheServerShowsIt) {
+  const platform::Form& form = Load();
+  constexpr std::array<platform::UnitId, 4> kUnits{app::TrainerWindow, app::KeyList,
+                                                   app::CreditLine, app::QuiltboxTimer};
+  const VisibilityStep steps[] = {
+      {"as loaded", -1, false, {true, true, true, false}},
+      {"the key list hidden", app::KeyList, false, {true, false, true, false}},
+      {"the window hidden", app::TrainerWindow, false, {false, false, false, false}},
+      {"the key list shown in the hidden window", app::KeyList, true, {false, false, false, false}},
+      {"the window shown", app::TrainerWindow, true, {true, true, true, false}},
+      {"the window shown again", app::TrainerWindow, true, {true, true, true, false}},
+      {"the window hidden once more", app::TrainerWindow, false, {false, false, false, false}},
+      {"and again", app::TrainerWindow, false, {false, false, false, false}},
+      {"the window back", app::TrainerWindow, true, {true, true, true, false}},
+  };
+  for (const VisibilityStep& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.unit >= 0) platform::SetVisible(form, s.unit, s.visible);
+    XSync(platform::x11::CurrentDisplay(), False);
+    for (std::size_t i = 0; i < kUnits.size(); ++i) {
+      EXPECT_EQ(platform::IsVisible(form, kUnits[i]), s.shown[i]) << "unit " << kUnits[i];
+      // Without a window manager the server maps it at once: it agrees.
+      EXPECT_EQ(client_.MapState(Unit(kUnits[i])) == IsViewable, s.shown[i])
+          << "unit " << kUnits[i];
+    }
+  }
+  EXPECT_FALSE(platform::IsVisible(form, static_cast<platform::UnitId>(form.units.size())));
+  EXPECT_FALSE(platform::IsVisible(form, -1));
+  EXPECT_FALSE(platform::IsVisible(HiddenForm(), app::TrainerWindow)) << "a form not loaded";
+  ASSERT_TRUE(platform::IsVisible(form, app::TrainerWindow));
+  testforms::backend::Destroy(window_);
+  testforms::backend::HandlePending();
+  EXPECT_FALSE(platform::IsVisible(form, app::TrainerWindow)) << "a window that is gone";
 }
 
 TEST_F(Runtime, CaptionIsTheFormsTextInUtf8ForBothNameProperties) {

@@ -1,0 +1,142 @@
+#include "trainer/bindings.h"
+
+namespace trainer {
+
+namespace {
+
+struct ModifierName {
+  std::string_view name;  // as written before the '+', lower case
+  std::string_view shown;
+  std::uint8_t bit;
+};
+// In the order a name shows them.
+constexpr std::array<ModifierName, 4> kModifiers{{
+    {"ctrl", "Ctrl", platform::kHotkeyCtrl},
+    {"alt", "Alt", platform::kHotkeyAlt},
+    {"shift", "Shift", platform::kHotkeyShift},
+    {"win", "Win", platform::kHotkeyWin},
+}};
+
+constexpr platform::HotkeyKey kFirstNumpad = 0x60;
+constexpr platform::HotkeyKey kFirstFunction = 0x70;
+constexpr std::string_view kShowHide = "show-hide";
+
+// A part of `text` from `pos` on, `pos` within it: substr would check and throw, and one throw
+// brings the C++ library's exception machinery into the executable.
+constexpr std::string_view From(std::string_view text, std::size_t pos) {
+  return {text.data() + pos, text.size() - pos};
+}
+
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A whole number from the digits of `text` alone, or -1.
+int Number(std::string_view text) {
+  if (text.empty() || text.size() > 2) return -1;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<platform::HotkeyKey> ParseKey(std::string_view text) {
+  if (text.size() == 1) {
+    const char c = text[0];
+    if (c >= '0' && c <= '9') return static_cast<platform::HotkeyKey>(c);
+    if (Lower(c) >= 'a' && Lower(c) <= 'z')
+      return static_cast<platform::HotkeyKey>(Lower(c) - 0x20);
+    return std::nullopt;
+  }
+  constexpr std::string_view kNumpad = "numpad";
+  if (text.size() == kNumpad.size() + 1 &&
+      SameIgnoringCase(std::string_view(text.data(), kNumpad.size()), kNumpad)) {
+    const int digit = Number(From(text, kNumpad.size()));
+    if (digit >= 0) return kFirstNumpad + static_cast<platform::HotkeyKey>(digit);
+    return std::nullopt;
+  }
+  if (Lower(text[0]) == 'f' && text[1] != '0') {
+    const int number = Number(From(text, 1));
+    if (number >= 1 && number <= 24)
+      return kFirstFunction + static_cast<platform::HotkeyKey>(number - 1);
+  }
+  return std::nullopt;
+}
+
+// Writes `text` at `size` if it fits; false when it does not.
+bool Put(std::span<char> out, std::size_t& size, std::string_view text) {
+  if (text.size() > out.size() - size) return false;
+  for (const char c : text) out[size++] = c;
+  return true;
+}
+
+}  // namespace
+
+std::string_view CodeOfSlot(int slot) {
+  for (const CodeRow& row : kCodeTable) {
+    if (row.slot == slot) return row.code;
+  }
+  return slot == kNinthCodeSlot ? kNinthCode : std::string_view{};
+}
+
+std::optional<Chord> ParseChord(std::string_view text) {
+  Chord chord;
+  for (;;) {
+    const std::size_t plus = text.find('+');
+    if (plus == std::string_view::npos) break;
+    const std::string_view name(text.data(), plus);
+    std::uint8_t bit = 0;
+    for (const ModifierName& modifier : kModifiers) {
+      if (SameIgnoringCase(name, modifier.name)) bit = modifier.bit;
+    }
+    if (bit == 0 || (chord.modifiers & bit) != 0) return std::nullopt;
+    chord.modifiers |= bit;
+    text.remove_prefix(plus + 1);
+  }
+  const std::optional<platform::HotkeyKey> key = ParseKey(text);
+  if (!key) return std::nullopt;
+  chord.key = *key;
+  return chord;
+}
+
+std::optional<int> ParseAction(std::string_view text) {
+  if (SameIgnoringCase(text, kShowHide)) return kToggleSlot;
+  for (int slot = 1; slot <= kNinthCodeSlot; ++slot) {
+    if (SameIgnoringCase(text, CodeOfSlot(slot))) return slot;
+  }
+  return std::nullopt;
+}
+
+std::size_t ChordName(Chord chord, std::span<char> out) {
+  std::size_t size = 0;
+  for (const ModifierName& modifier : kModifiers) {
+    if ((chord.modifiers & modifier.bit) != 0 &&
+        !(Put(out, size, modifier.shown) && Put(out, size, "+"))) {
+      return 0;
+    }
+  }
+  char key[8] = {};
+  std::size_t keySize = 0;
+  if (chord.key >= kFirstFunction && chord.key < kFirstFunction + 24) {
+    const auto number = static_cast<int>(chord.key - kFirstFunction + 1);
+    key[keySize++] = 'F';
+    if (number >= 10) key[keySize++] = static_cast<char>('0' + number / 10);
+    key[keySize++] = static_cast<char>('0' + number % 10);
+  } else if (chord.key >= kFirstNumpad && chord.key < kFirstNumpad + 10) {
+    for (const char c : std::string_view("Numpad")) key[keySize++] = c;
+    key[keySize++] = static_cast<char>('0' + (chord.key - kFirstNumpad));
+  } else {
+    key[keySize++] = static_cast<char>(chord.key);
+  }
+  return Put(out, size, std::string_view(key, keySize)) ? size : 0;
+}
+
+}  // namespace trainer
