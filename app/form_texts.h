@@ -39,7 +39,8 @@ inline constexpr std::string_view kNote =
 inline constexpr std::string_view kKeyListFace = "\xcb\xce\xcc\xe5";
 
 // The same texts in English, for a player who reads no Chinese: ASCII, so the same bytes in code
-// page 936. Short enough for the key list's strip at its face and size.
+// page 936. All three labels draw them in the system's stock GUI font, which every Windows has
+// and which on Linux is the package's font; short enough for the key list's strip in it.
 namespace english {
 
 inline constexpr std::string_view kCaption = "Vantrope Trainer V1.0  By: Ketterly";
@@ -49,15 +50,12 @@ inline constexpr std::string_view kKeyList =
     "3 Full health\r\n"
     "4 Wanted level 0\r\n"
     "5 Get a tank\r\n"
-    "6 Nearby cars blow up\r\n"
-    "7 Fastest sports car\r\n"
+    "6 Exploding cars\r\n"
+    "7 Fastest car\r\n"
     "8 Get a rally car\r\n"
     "9 Join the mafia";
 inline constexpr std::string_view kCredit = "Made by: Ketterly";
 inline constexpr std::string_view kNote = "Open account: F1 F2, not 1 2";
-// Every Windows since 7 has it, Wine draws it, and on Linux the package's font stands in.
-inline constexpr std::string_view kKeyListFace = "Tahoma";
-inline constexpr int kKeyListHeight = -12;
 
 }  // namespace english
 

@@ -115,8 +115,7 @@ void PrepareTrainerWindow(const WindowChoices& choices) {
     units[TrainerWindow].text = form_texts::english::kCaption;
     units[CreditLine].text = form_texts::english::kCredit;
     units[Note].text = form_texts::english::kNote;
-    units[KeyList].font = {form_texts::english::kKeyListFace, form_texts::english::kKeyListHeight,
-                           400};
+    units[KeyList].font = kStockFont;
   }
   const std::string_view listed = english ? form_texts::english::kKeyList : kKeyList;
   units[KeyList].text = choices.bindings

@@ -22,7 +22,8 @@ extra DLLs, Windows only). The document:
     memory            program -> [{hwm_kib, rss_kib, fonts, modules_kib, image (wine)}, ...]
     settings_startup  plain | settings -> {visible_ms, created_ms}: without and with a
                       settings file
-    idle              none | game -> {seconds, cpu_ticks, wakeups}: no game named, one named
+    idle              none | game | bindings -> {seconds, cpu_ticks, wakeups}: no game named,
+                      one named, and one named with every code and show/hide bound
     pace              "MS" -> [[down|up, KEY, received_us, stamp_ms], ...], every key event
                       in the order the receiving window took it (KEY "-": not a letter)
   wine only:

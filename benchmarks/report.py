@@ -566,7 +566,9 @@ def named_game(fig):
                  "|---|---|---:|---:|---:|"]
         for build, build_name in BUILD_NAMES.items():
             for mode, shown in (("none", "none"),
-                                ("game", "`--game=their-game.exe`, not in front")):
+                                ("game", "`--game=their-game.exe`, not in front"),
+                                ("bindings", "the same, and all nine codes and show/hide "
+                                             "bound (settings file)")):
                 sample = fig[build]["idle"].get(mode)
                 if sample:
                     wakeups, cpu = idle_per_minute(fig, sample)
@@ -585,7 +587,8 @@ def named_game(fig):
                 and runs.get("settings", {}).get("visible_ms")]
     if settings:
         rows += ["| Build | start-up without a settings file, median (ms) "
-                 "| with one, median (ms) | runs |", "|---|---:|---:|---:|"]
+                 "| with one binding all nine codes and show/hide, median (ms) | runs |",
+                 "|---|---:|---:|---:|"]
         for build_name, runs in settings:
             plain, with_file = runs["plain"]["visible_ms"], runs["settings"]["visible_ms"]
             rows.append(f"| {build_name} | {fmt(median(plain))} | {fmt(median(with_file))} "

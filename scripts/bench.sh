@@ -167,8 +167,17 @@ done >"$out/memory.txt"
 settings_dir=$run_build/bench-settings
 mkdir -p "$settings_dir"
 cp "$trainer" "$settings_dir/vantrope-trainer.exe"
-printf '; a player'"'"'s settings\r\npace = 30\r\ngame = their-game.exe\r\n' \
-  >"$settings_dir/vantrope-trainer.ini"
+# A player's settings: every code on a key of its own and the show/hide key, beside a pace and
+# a game; the native build reads the same lines.
+bindings_settings() {
+  printf '%s\n' "; a player's settings: every code on a key of its own, and show/hide" \
+    'pace = 30' 'game = their-game.exe' \
+    'hotkey = F1 FLAMINGOJAR' 'hotkey = F2 MARBLEGATEWHISTLES' 'hotkey = F3 QUILTBOX' \
+    'hotkey = F4 CRISPWAFFLES' 'hotkey = F5 GOBLET' 'hotkey = F6 TORNADO' \
+    'hotkey = F7 HUMMINGBIRDSWEEPCLOUD' 'hotkey = F8 PUMPKINLANTERNSGLOWDIM' \
+    'hotkey = F9 SILVERCOMPASSPOINTSOUT' 'hotkey = Ctrl+0 show-hide'
+}
+bindings_settings | sed 's/$/\r/' >"$settings_dir/vantrope-trainer.ini"
 vt_log "start-up with and without a settings file: $startup_runs runs each"
 "${wine_exec[@]}" "$probe" time "$startup_runs" plain=VantropeForm "$trainer" \
   settings=VantropeForm "$settings_dir/vantrope-trainer.exe" </dev/null 2>>"$out/startup.err" |
@@ -194,9 +203,9 @@ measure_idle() {
   echo "idle $label $idle_seconds $((after[0] - before[0])) $((after[1] - before[1]))"
 }
 idle_wine() {
-  local label=$1 pid
-  shift
-  "${wine_exec[@]}" "$trainer" "$@" </dev/null >/dev/null 2>&1 &
+  local label=$1 exe=$2 pid
+  shift 2
+  "${wine_exec[@]}" "$exe" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
   vt_track "$pid"
   "${wine_exec[@]}" "$probe" wait VantropeForm </dev/null >/dev/null 2>&1 &&
@@ -207,8 +216,9 @@ idle_wine() {
 }
 vt_log "idle cost under Wine: $idle_seconds s each"
 : >"$out/idle.txt"
-idle_wine wine-none
-idle_wine wine-game --game=their-game.exe
+idle_wine wine-none "$trainer"
+idle_wine wine-game "$trainer" --game=their-game.exe
+idle_wine wine-bindings "$settings_dir/vantrope-trainer.exe"
 
 # --- At 150 % display scale: the same start-up and memory figures in a prefix of their own
 # that reports 144 DPI (the scale is read when Wine's server starts).
@@ -366,17 +376,16 @@ done
 # --- Native: start-up with a settings file, and the idle cost, as under Wine.
 native_settings=$native/bench-settings
 mkdir -p "$native_settings/with/vantrope-trainer" "$native_settings/without"
-printf '# a player'"'"'s settings\npace = 30\ngame = their-game.exe\n' \
-  >"$native_settings/with/vantrope-trainer/vantrope-trainer.ini"
+bindings_settings >"$native_settings/with/vantrope-trainer/vantrope-trainer.ini"
 vt_log "native start-up with and without a settings file: $startup_runs runs each"
 "$native_probe" time "$startup_runs" \
   plain Vantrope "XDG_CONFIG_HOME=$native_settings/without $native_trainer" \
   settings Vantrope "XDG_CONFIG_HOME=$native_settings/with $native_trainer" \
   </dev/null 2>>"$out/native.err" >"$out/native_startup_settings.txt"
 idle_native() {
-  local label=$1 pid
-  shift
-  XDG_CONFIG_HOME=$native_settings/without "$native_trainer" "$@" </dev/null >/dev/null 2>&1 &
+  local label=$1 settings=$2 pid
+  shift 2
+  XDG_CONFIG_HOME=$native_settings/$settings "$native_trainer" "$@" </dev/null >/dev/null 2>&1 &
   pid=$!
   vt_track "$pid"
   timeout 20 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null &&
@@ -386,8 +395,9 @@ idle_native() {
   vt_forget "$pid"
 }
 vt_log "native idle cost: $idle_seconds s each"
-idle_native native-none
-idle_native native-game --game=their-game.exe
+idle_native native-none without
+idle_native native-game without --game=their-game.exe
+idle_native native-bindings with
 
 # --- The figures, every run's, as JSON; and the report made from them.
 python3 "$VT_ROOT/benchmarks/collect.py" "$out" --began "$began" --load-start "$load_at_start" \

@@ -232,7 +232,7 @@ TEST(KeyList, ShowsTheKeysAsBound) {
                                               {{0x70, 0}, trainer::kNinthCodeSlot}});
   EXPECT_EQ(bound,
             "1 Mystery weapon\r\n2 Full armour\r\nF3 Full health\r\n4 Wanted level 0\r\n"
-            "5 Get a tank\r\n6 Nearby cars blow up\r\nF1 Fastest sports car\r\n"
+            "5 Get a tank\r\n6 Exploding cars\r\nF1 Fastest car\r\n"
             "7 Get a rally car\r\n9 Join the mafia");
   // In Chinese too: the key's name stands where the digit stood.
   const std::string chinese = KeyList(form, {{{0x72, 0}, 3}});

@@ -193,6 +193,31 @@ TEST_F(Runtime, LabelsPaintTheGradientOverTheirOwnHeightAndTheirTextWhereItBelon
             form.gradient.back());
 }
 
+// The English key list in its own face and size: each line ends inside the strip the credit line
+// leaves it, with room to spare. Fonts and boxes scale alike with the display, so a tenth to
+// spare at 96 DPI keeps the lines inside at 150 % and 200 % whatever the hinting rounds.
+TEST_F(Runtime, TheEnglishKeyListFitsItsStripWithRoomToSpare) {
+  app::PrepareTrainerWindow({trainer::Language::English});
+  const platform::Form english{
+      app::trainerWindow.units, {}, app::trainerWindow.gradient, app::trainerWindow.window};
+  Load(english);
+  const testrender::Rendered r = testrender::Render(UnitHwnd(app::KeyList));
+  app::PrepareTrainerWindow({});
+  ASSERT_FALSE(r.pixels.empty());
+  int lastInkColumn = -1;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      if (testrender::IsDark(r.At(x, y)) && x > lastInkColumn) lastInkColumn = x;
+    }
+  }
+  const int strip = english.units[app::CreditLine].left;
+  EXPECT_GT(lastInkColumn, strip / 2) << "no text drawn";
+  EXPECT_LT(lastInkColumn, strip * 9 / 10) << "the widest line ends at column " << lastInkColumn;
+  const auto [firstInk, lastInk] = testrender::InkRows(r);
+  EXPECT_LT(lastInk, r.height) << "all nine lines inside the label";
+  EXPECT_GT(lastInk, 100);
+}
+
 // ---- The end of the process, in a child process of this test executable ----
 
 std::wstring SelfPath() {

@@ -459,6 +459,35 @@ TEST(IconFile, ADamagedPngGivesNoImage) {
   }
 }
 
+// The English key list in its own face and size (here the package's font stands in): each line
+// ends inside the strip the credit line leaves it, with room to spare. Fonts and boxes scale
+// alike with the display, so a tenth to spare at 96 DPI keeps the lines inside when scaled.
+TEST_F(Runtime, TheEnglishKeyListFitsItsStripWithRoomToSpare) {
+  const auto& form = Load();
+  app::PrepareTrainerWindow({trainer::Language::English});
+  const platform::UnitDef english = app::trainerWindow.units[app::KeyList];
+  app::PrepareTrainerWindow({});
+  const Pixmap pixmap = platform::x11::RenderLabel(
+      platform::x11::CurrentDisplay(), static_cast<Window>(window_), english, form.gradient);
+  ASSERT_NE(pixmap, None);
+  XSync(platform::x11::CurrentDisplay(), False);
+  XImage* image = XGetImage(client_.get(), pixmap, 0, 0, static_cast<unsigned>(english.width),
+                            static_cast<unsigned>(english.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int lastInkColumn = -1;
+  for (int row = 0; row < english.height; ++row) {
+    const platform::Rgb want = platform::GradientRow(form.gradient, english.height, row);
+    for (int x = 0; x < english.width; ++x) {
+      if (client_.PixelAt(image, x, row) != want && x > lastInkColumn) lastInkColumn = x;
+    }
+  }
+  XDestroyImage(image);
+  XFreePixmap(platform::x11::CurrentDisplay(), pixmap);
+  const int strip = kCreditLine.left;
+  EXPECT_GT(lastInkColumn, strip / 2) << "no text drawn";
+  EXPECT_LT(lastInkColumn, strip * 9 / 10) << "the widest line ends at column " << lastInkColumn;
+}
+
 TEST_F(Runtime, LabelsShowTheGradientOverTheirOwnHeightWithTheirTextOnTop) {
   const auto& form = Load();
   XImage* image =
