@@ -1,28 +1,42 @@
 # Shell helpers shared by the run, test and benchmark commands. Source it; do not run it.
 
 VT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VT_PACKAGES=(cmake make g++ googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i686-dev
+# Packages by purpose, so that each command installs only what it needs: the native program
+# (built and run on a desktop), the Windows build under Wine (the run command's demo and --wine),
+# and everything the tests, benchmarks and release check use besides.
+VT_PACKAGES_NATIVE=(cmake make g++ pkgconf libx11-dev libxtst-dev libxi-dev libxft-dev
+  libxrandr-dev libfontconfig-dev libfreetype-dev libpng-dev fontconfig fonts-wqy-zenhei)
+VT_PACKAGES_WINE=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i686-dev
   mingw-w64-x86-64-dev binutils-mingw-w64-i686 wine wine64 wine32:i386 xvfb xdotool x11-utils
-  x11-xserver-utils imagemagick fontconfig fonts-wqy-zenhei fonts-arphic-uming locales python3
-  libx11-dev libxtst-dev libxi-dev libxft-dev libxrandr-dev libfontconfig-dev openbox dpkg-dev
-  libpng-dev lintian desktop-file-utils man-db unzip mmdebstrap clang-14 libclang-rt-14-dev)
+  imagemagick openbox fonts-wqy-zenhei locales)
+VT_PACKAGES_TESTS=("${VT_PACKAGES_NATIVE[@]}" "${VT_PACKAGES_WINE[@]}" googletest
+  x11-xserver-utils fonts-arphic-uming python3 dpkg-dev lintian desktop-file-utils man-db unzip
+  mmdebstrap clang-14 libclang-rt-14-dev)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 
-# Installs whatever is missing; quick when everything is there already.
+# vt_install_deps [native|wine|tests]: installs whatever of that set (tests, the default, is
+# everything) is missing; quick when everything is there already. Only a set with 32-bit Wine
+# adds the i386 architecture, and only one with Wine makes the Chinese locale Wine draws with.
 vt_install_deps() {
-  local missing=() p
-  for p in "${VT_PACKAGES[@]}"; do
+  local set=${1:-tests} missing=() p packages
+  case $set in
+    native) packages=("${VT_PACKAGES_NATIVE[@]}") ;;
+    wine) packages=("${VT_PACKAGES_WINE[@]}") ;;
+    *) packages=("${VT_PACKAGES_TESTS[@]}") ;;
+  esac
+  for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     vt_log "installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo dpkg --add-architecture i386
+    [[ " ${missing[*]} " != *":i386 "* ]] || $sudo dpkg --add-architecture i386
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+  [ "$set" != native ] || return 0
   if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
     local sudo=""
     [ "$(id -u)" = 0 ] || sudo=sudo

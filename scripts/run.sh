@@ -9,7 +9,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
-vt_install_deps
 
 wine=
 if [ "${1:-}" = --wine ]; then
@@ -18,11 +17,14 @@ if [ "${1:-}" = --wine ]; then
 fi
 
 if [ -n "${DISPLAY:-}" ] && [ -z "$wine" ]; then
+  # A desktop needs only the native build's packages: no Windows tool chain, no Wine.
+  vt_install_deps native
   # An optimised, stripped build without the tests: the program as a user runs it.
   cmake --preset native-release >/dev/null && cmake --build --preset native-release >/dev/null
   exec "$VT_ROOT/build/native-release/vantrope-trainer" "$@"
 fi
 
+vt_install_deps wine
 VT_WINE_BITS=$(vt_wine_bits)
 preset=win$VT_WINE_BITS
 cmake --preset win32 >/dev/null && cmake --build --preset win32 >/dev/null

@@ -45,16 +45,18 @@ void SetCaption(Window window, const std::string& caption) {
   // the caption, compound text otherwise.
   char* list[] = {const_cast<char*>(caption.c_str())};
   XTextProperty text{};
-  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text) == Success) {
+  const int converted = Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text);
+  if (converted == Success) {
     XSetWMName(d, window, &text);
     XSetWMIconName(d, window, &text);
-    XFree(text.value);
   } else {
     for (const Atom property : {XA_WM_NAME, XA_WM_ICON_NAME}) {
       XChangeProperty(d, window, property, TheRuntime().atoms[kUtf8String], 8, PropModeReplace,
                       bytes, size);
     }
   }
+  // A partial conversion (characters it could not carry) allocates the text all the same.
+  if (text.value) XFree(text.value);
 }
 
 // Fixed size, placed where asked: the window itself at `origin`, its frame around it.

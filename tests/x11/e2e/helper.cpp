@@ -24,6 +24,10 @@
 //                          presses the keys (keysym names), each GAP_MS milliseconds after the
 //                          one before, and releases each HOLD_MS milliseconds after its press,
 //                          as the server counts time
+//   helper grab KEY        grabs KEY (a keysym name) with any modifiers on the root window, as
+//                          another program's hotkey would, and holds it until killed; prints
+//                          "grabbed" once the server has granted it, or exits with 1 if it did
+//                          not
 //
 // Keys go in through the core keyboard's XTest device, as the trainer's own do. Keys from a real
 // keyboard meet the trainer's at the same master keyboard, with its grabs, its freezes and its
@@ -32,6 +36,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
@@ -51,7 +56,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: helper idle | target FILE | game KEYS POLLED | hold KEYSYM MS | close WINDOW"
-               " | windows FILE | keysdown | burst GAP_MS HOLD_MS KEYSYM...\n");
+               " | windows FILE | keysdown | burst GAP_MS HOLD_MS KEYSYM... | grab KEYSYM\n");
   return 2;
 }
 
@@ -303,6 +308,35 @@ int Close(Display* display, const char* windowId) {
   return 0;
 }
 
+bool grabRefused = false;
+
+int NoteGrabError(Display*, XErrorEvent* error) {
+  if (error->request_code == X_GrabKey) grabRefused = true;
+  return 0;
+}
+
+// The grab is granted or refused only once the server has answered: "grabbed" must not be
+// printed before, or the trainer started next could still win the key.
+int Grab(Display* display, const char* keyName) {
+  const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
+  if (!keycode) return Usage();
+  XSetErrorHandler(&NoteGrabError);
+  XGrabKey(display, keycode, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(display, False);
+  if (grabRefused) {
+    std::fprintf(stderr, "helper: the server refused the grab of %s\n", keyName);
+    return 1;
+  }
+  std::printf("grabbed\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,6 +366,8 @@ int main(int argc, char** argv) {
     result = KeysDown(display);
   } else if (command == "burst" && argc >= 5) {
     result = Burst(display, std::atol(argv[2]), std::atol(argv[3]), argv + 4, argc - 4);
+  } else if (command == "grab" && argc == 3) {
+    result = Grab(display, argv[2]);
   } else {
     result = Usage();
   }
