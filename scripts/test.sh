@@ -76,6 +76,8 @@ if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix";
   # A resident Wine program keeps Wine's desktop process from starting and stopping per test.
   vt_wine "build/$wine_preset/tests/e2e_probe.exe" idle </dev/null >/dev/null 2>&1 &
   [ "$wine_preset" = win32 ] || step "win32 product" ctest --preset win32 -L product
+  # The native program beside the Windows test game, as a Linux player runs them.
+  export VT_NATIVE_TRAINER=$VT_ROOT/build/native-asan/vantrope-trainer
   step "$wine_preset tests" ctest --preset "$wine_preset"
 else
   failed+=("virtual display or Wine prefix")

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A Linux player's way: the native trainer beside a Windows game running under Wine, on the same
+# X display. Named by its executable's name (Wine gives its windows that WM_CLASS), the game gets
+# the code while it is in front, read the ways a burst reaches (window messages, raw input by key
+# and by scan code, DirectInput's buffer) and, paced, every way; a Wine window that is not the
+# game keeps its digit. Needs VT_NATIVE_TRAINER, the native program; skipped without it.
+set -u
+source "$(dirname "$0")/e2e_lib.sh"
+
+if [ ! -x "${VT_NATIVE_TRAINER:-}" ]; then
+  echo "SKIP: VT_NATIVE_TRAINER does not name the native program"
+  exit 77
+fi
+export LSAN_OPTIONS="suppressions=$E2E_ROOT/tests/x11/lsan.supp:print_suppressions=0"
+
+CODE=QUILTBOX
+GAME_NAME=$(basename "$VT_GAME")
+
+# Starts the native trainer with ARGS and waits for its window; sets NATIVE_PID.
+native_xid() { xdotool search --onlyvisible --pid "$NATIVE_PID" 2>/dev/null | head -1; }
+start_native() {
+  "$VT_NATIVE_TRAINER" "$@" </dev/null >"$E2E_TMP/native.out" 2>"$E2E_TMP/native.err" &
+  NATIVE_PID=$!
+  vt_track "$NATIVE_PID"
+  vt_wait 30 eval '[ -n "$(native_xid)" ]'
+}
+stop_native() { vt_stop "$NATIVE_PID"; }
+# The native trainer says it waits for the game while another program is in front.
+native_waiting() { xdotool getwindowname "$(native_xid)" 2>/dev/null | grep -q "$GAME_NAME"; }
+
+# Presses 3 with the game in front; every way in WAYS must see the code, once the game settled.
+# Polled ways may miss a key a late frame did not catch, so they get up to TRIES presses.
+check_game_sees() {
+  local what=$1 tries=$2 way try missing
+  shift 2
+  for ((try = 1; try <= tries; try++)); do
+    if ! e2e_focus_game; then
+      check_fail "$what: setup: the game is not the foreground window ($(e2e_probe foreground))"
+      return
+    fi
+    e2e_game_mark
+    xdotool key 3
+    vt_wait 10 eval '[ "$(e2e_game_seen msg)" = "$CODE" ]'
+    vt_wait 5 e2e_game_quiet
+    missing=()
+    for way in "$@"; do [ "$(e2e_game_seen "$way")" = "$CODE" ] || missing+=("$way=$(e2e_game_seen "$way")"); done
+    [ ${#missing[@]} -gt 0 ] || break
+  done
+  [ ${#missing[@]} = 0 ] && check_pass "$what: $* each saw $CODE" ||
+    check_fail "$what: after $tries tries: ${missing[*]}"
+}
+
+if ! e2e_start_game; then
+  check_fail "setup: the game did not get ready: $(e2e_game_errors)"
+  check_finish
+fi
+if ! e2e_start_target; then
+  check_fail "setup: no target window"
+  check_finish
+fi
+
+while IFS='|' read -r pace tries ways; do
+  what="native trainer --game=$GAME_NAME${pace:+ $pace}"
+  if ! start_native --game="$GAME_NAME" $pace; then
+    check_fail "$what: setup: the native trainer's window did not show"
+    continue
+  fi
+  check_game_sees "$what" "$tries" $ways
+  # Another Wine window in front: the digit is its own, and the trainer's caption says so.
+  e2e_clear_target
+  if ! e2e_focus_target; then
+    check_fail "$what: setup: the target is not the foreground window"
+  else
+    xdotool key 3
+    e2e_wait_text 3 && check_pass "$what: another window keeps its 3" ||
+      check_fail "$what: another window got '$TEXT', want '3'"
+    vt_wait 5 native_waiting && check_pass "$what: the caption waits for the game" ||
+      check_fail "$what: the caption is '$(xdotool getwindowname "$(native_xid)")'"
+  fi
+  stop_native
+done <<'EOF2'
+|1|msg rawvk rawsc dibuf
+--pace=30|5|msg rawvk rawsc dibuf distate async
+EOF2
+check_finish
