@@ -38,6 +38,14 @@ for lookup in ChangeWindowMessageFilterEx SetProcessInformation ImmGetDefaultIME
   grep -qaF "$lookup" "$exe" || { echo "FAIL: no run-time lookup of $lookup"; fail=1; }
   ! imported "$lookup" || { echo "FAIL: $lookup is imported, not looked up"; fail=1; }
 done
+# No unwind tables of the program's own: what is left of .eh_frame is the tool chain's start-up
+# files' (about 2.3 KiB); the program's came to 8 KiB and more.
+eh_hex=$($objdump -h "$exe" | awk '$2 ~ /^\.eh_fram/ { print $3 }')
+eh_frame=$((16#${eh_hex:-0}))
+if [ "$eh_frame" -gt 3072 ]; then
+  echo "FAIL: .eh_frame holds $eh_frame bytes: unwind tables of the program's own are back"
+  fail=1
+fi
 if grep -qaF 'terminate called after throwing' "$exe"; then
   echo "FAIL: the C++ library's exception handling is linked in"
   fail=1
