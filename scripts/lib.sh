@@ -11,7 +11,8 @@ VT_PACKAGES_WINE=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i
   imagemagick openbox fonts-wqy-zenhei locales)
 VT_PACKAGES_TESTS=("${VT_PACKAGES_NATIVE[@]}" "${VT_PACKAGES_WINE[@]}" googletest
   x11-xserver-utils fonts-arphic-uming python3 dpkg-dev lintian desktop-file-utils man-db unzip
-  mmdebstrap clang-14 libclang-rt-14-dev)
+  mmdebstrap clang-14 libclang-rt-14-dev sway xwayland libwayland-dev libwayland-bin
+  libxkbcommon-dev wev)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 

@@ -91,16 +91,13 @@ void Ungrab(Display* display, const std::vector<KeyCode>& keycodes, unsigned sta
 // may put a digit on more than one key, and each of them is the digit to the user. A keypad
 // digit sits on its key's Num Lock level, so the key is taken whether Num Lock is on or not, as
 // the lock keys are set aside for every other hotkey.
-std::vector<KeyCode> KeycodesOf(Display* display, KeySym keysym) {
-  int first = 0, last = 0, perKeycode = 0;
-  XDisplayKeycodes(display, &first, &last);
+std::vector<KeyCode> KeycodesOf(KeySym keysym) {
   std::vector<KeyCode> keycodes;
-  const x11::XMemory<KeySym> map{
-      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode)};
-  if (!map) return keycodes;
-  for (int keycode = first; keycode <= last; ++keycode) {
-    const KeySym* syms = map.get() + (keycode - first) * perKeycode;
-    for (int level = 0; level < perKeycode; ++level) {
+  const x11::KeyboardMap& map = x11::CurrentKeyboardMap();
+  if (!map.syms) return keycodes;
+  for (int keycode = map.first; keycode <= map.last; ++keycode) {
+    const KeySym* syms = map.syms.get() + (keycode - map.first) * map.perKeycode;
+    for (int level = 0; level < map.perKeycode; ++level) {
       if (syms[level] == keysym) {
         keycodes.push_back(static_cast<KeyCode>(keycode));
         break;
@@ -123,7 +120,7 @@ void Grab(Display* display, Hotkey& key, const x11::ModifierMasks& masks,
   key.keycodes.clear();
   const std::optional<unsigned> state = StateOf(key.modifiers, masks);
   if (!state) return;
-  std::vector<KeyCode> keycodes = KeycodesOf(display, key.keysym);
+  std::vector<KeyCode> keycodes = KeycodesOf(key.keysym);
   if (keycodes.empty()) return;
   const Window root = DefaultRootWindow(display);
   x11::ErrorTrap trap(display);

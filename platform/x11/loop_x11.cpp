@@ -166,6 +166,7 @@ void Handle(XEvent& event) {
       if (event.xmapping.request != MappingPointer) {
         XRefreshKeyboardMapping(&event.xmapping);
         TheRuntime().modifierMasks.reset();
+        TheRuntime().keyboardMap.reset();
         x11::RegrabHotkeys();
       }
       break;

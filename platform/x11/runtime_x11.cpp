@@ -89,6 +89,19 @@ const ModifierMasks& CurrentModifierMasks() {
   return *TheRuntime().modifierMasks;
 }
 
+const KeyboardMap& CurrentKeyboardMap() {
+  std::optional<KeyboardMap>& map = TheRuntime().keyboardMap;
+  if (!map) {
+    map.emplace();
+    if (Display* d = Connection()) {
+      XDisplayKeycodes(d, &map->first, &map->last);
+      map->syms.reset(XGetKeyboardMapping(d, static_cast<KeyCode>(map->first),
+                                          map->last - map->first + 1, &map->perKeycode));
+    }
+  }
+  return *map;
+}
+
 std::int32_t SendFeedback(Window receiver, std::int32_t first, std::int32_t second) {
   const UnitId unit = UnitOf(receiver);
   if (unit < 0) return 0;
@@ -125,6 +138,7 @@ void InitRuntime() {
   XInternAtoms(Connection(), const_cast<char**>(kAtomNames), kAtomCount, False,
                TheRuntime().atoms.data());
   TheRuntime().modifierMasks.reset();
+  TheRuntime().keyboardMap.reset();
   TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(Connection()));
 }
 
@@ -178,6 +192,7 @@ int FinishRuntime() {
   TheRuntime().loopEntered = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
   TheRuntime().modifierMasks.reset();
+  TheRuntime().keyboardMap.reset();
   return TheRuntime().exitCode;
 }
 

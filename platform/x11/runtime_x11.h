@@ -97,6 +97,7 @@ struct Runtime {
   std::optional<ScreenPoint> hiddenAt;
   // Asking the server costs a round trip: read once, and again after a mapping change.
   std::optional<x11::ModifierMasks> modifierMasks;
+  std::optional<x11::KeyboardMap> keyboardMap;
   int dpi = kBaseDpi;  // the desktop's scale (Xft.dpi), read once at start
 };
 

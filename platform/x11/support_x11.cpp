@@ -29,8 +29,8 @@ void InstallErrorHandler() {
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(innermost_) {
   InstallErrorHandler();
-  // Anything that failed before this point is not this trap's business.
-  XSync(display_, False);
+  // Anything that failed before this point is not this trap's business: an error is the trap's
+  // by its request's number, whenever it arrives, so no round trip is needed to set it apart.
   first_ = NextRequest(display_);
   innermost_ = this;
 }

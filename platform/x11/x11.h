@@ -14,6 +14,7 @@
 
 #include "platform/form.h"
 #include "platform/geometry.h"
+#include "platform/x11/handles.h"
 
 namespace platform::x11 {
 
@@ -63,6 +64,14 @@ ModifierMasks ReadModifierMasks(Display* display);
 // The runtime's connection's masks: read from the server the first time they are wanted, and
 // again after the server says the modifier or keyboard map changed (MappingNotify).
 const ModifierMasks& CurrentModifierMasks();
+
+// The keysyms of every keycode, as the server maps them: `perKeycode` a keycode, from `first`.
+struct KeyboardMap {
+  int first = 0, last = 0, perKeycode = 0;
+  XMemory<KeySym> syms;
+};
+// The runtime's connection's map, read and renewed as the masks are.
+const KeyboardMap& CurrentKeyboardMap();
 
 // The event state as the form's events report it: 1 Ctrl + 2 Shift + 4 Alt.
 std::int32_t ModifierState(unsigned state, const ModifierMasks& masks);

@@ -286,6 +286,12 @@ EOF
   trainer_window() { xdotool search --onlyvisible --pid "$TRAINER_PID" >/dev/null 2>&1; }
   if vt_wait 20 trainer_window; then
     ok "the installed program shows its window on $DISPLAY"
+    # A desktop finds the theme's larger icon sizes for the window through its menu entry.
+    window=$(xdotool search --onlyvisible --pid "$TRAINER_PID" | head -1)
+    wm_class=$(xprop -id "$window" WM_CLASS 2>&1)
+    entry_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/vantrope-trainer.desktop)
+    expect "the window's class is the desktop entry's StartupWMClass ($wm_class)" \
+      test -n "$entry_class" -a "${wm_class##*, }" = "\"$entry_class\""
     kill -TERM "$TRAINER_PID"
     vt_wait_exit "$TRAINER_PID" 10
     status=$EXIT_CODE

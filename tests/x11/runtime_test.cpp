@@ -217,6 +217,9 @@ TEST_F(Runtime, AWindowThatStartsHiddenIsShownCentredAtASecondStartsRequest) {
   client_.Sync();
   platform::x11::PumpEvents();
   EXPECT_TRUE(platform::IsVisible(form, app::TrainerWindow));
+  // The server takes the two connections' requests in its own order: the runtime's map is done
+  // before this client looks once the runtime's connection has had its answer.
+  XSync(platform::x11::CurrentDisplay(), False);
   EXPECT_EQ(client_.MapState(window_), IsViewable);
   const int screen = DefaultScreen(client_.get());
   const Point origin = client_.RootOrigin(window_);
@@ -372,14 +375,15 @@ TEST_F(Runtime, IconIsTheImageOfTheProgramsIconFile) {
   Load();
   const std::vector<IconImage> images =
       SplitIcon(client_.CardinalProperty(window_, "_NET_WM_ICON", "CARDINAL"));
-  // Every size, smallest first: the icon file's, and the larger ones drawn beside it for scaled
-  // desktops, so a title bar, a dock or a task switcher need not blow up a small one.
+  // The icon file's size and the 48-pixel one drawn beside it, smallest first: what a title bar
+  // and a task switcher draw, so neither need blow up a small one. Larger sizes come from the
+  // icon theme the package fills.
   std::vector<std::uint32_t> sizes;
   for (const IconImage& image : images) {
     EXPECT_EQ(image.width, image.height);
     sizes.push_back(image.width);
   }
-  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{32, 48, 64, 128, 256}));
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{32, 48}));
   ASSERT_FALSE(images.empty());
   EXPECT_EQ(images[0].argb, IconFileImage());
   // Each larger one holds the pixels of its file.
