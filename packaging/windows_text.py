@@ -4,13 +4,13 @@
 Notepad on older Windows reads a file without a byte order mark in the system's ANSI code page
 (GBK on a Chinese system) and shows LF-only text as one long line, so the output has CRLF line
 ends and is plain ASCII where the typography allows, with a UTF-8 mark when it cannot be.
-With --readme, INPUT is the Markdown README: what a player needs (everything before the
-developers' sections, which begin at "Two commands") becomes plain text.
+With --readme, INPUT is the Markdown README: what a player needs (everything before the marker
+line that ends the player's text, the developers' sections follow it) becomes plain text.
 """
 import re
 import sys
 
-DEVELOPER_SECTIONS_FROM = "Two commands"
+PLAYER_TEXT_ENDS = "<!-- The player's text ends here"
 TYPOGRAPHY = {"\u2013": "-", "\u2014": "--", "\u2018": "'", "\u2019": "'", "\u201c": '"',
               "\u201d": '"', "\u2026": "...", "\u00a0": " "}
 
@@ -42,10 +42,9 @@ def player_sections(markdown):
         if fenced:
             out.append(("    " + line).rstrip())
             continue
-        heading = re.match(r"(#+)\s+(.*)", line)
-        if heading and len(heading.group(1)) == 2 and \
-                heading.group(2).startswith(DEVELOPER_SECTIONS_FROM):
+        if line.startswith(PLAYER_TEXT_ENDS):
             break
+        heading = re.match(r"(#+)\s+(.*)", line)
         if line.lstrip().startswith("|"):
             rows.append(line)
             continue
@@ -58,8 +57,8 @@ def player_sections(markdown):
         elif not re.fullmatch(r"\s*!\[[^\]]*\]\([^)]*\)\s*", line):
             out.append(inline(line).rstrip())
     else:
-        # Without the boundary the whole README, build notes and all, would reach players.
-        raise SystemExit(f"no '## {DEVELOPER_SECTIONS_FROM}' section in the README")
+        # Without the marker the whole README, build notes and all, would reach players.
+        raise SystemExit(f"the README has no line starting '{PLAYER_TEXT_ENDS}'")
     if rows:
         out += table(rows)
     text = re.sub(r"\n{3,}", "\n\n", "\n".join(out)).strip("\n")

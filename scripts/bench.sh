@@ -87,7 +87,7 @@ done >"$out/native_size.txt"
 
 # --- The rest runs under Wine, on a display and in a prefix of the benchmark's own: the digit
 # hotkeys are global to a prefix, and other runs must not see ours nor we theirs.
-trap 'vt_end_all; vt_wine_down' EXIT
+trap 'vt_end_all; vt_wine_down; vt_stop_xvfb' EXIT
 trap 'exit 130' INT TERM
 vt_start_xvfb 120
 # The form's texts are Chinese. Every program runs as in a Chinese locale (code page 936), as

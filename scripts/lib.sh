@@ -67,6 +67,11 @@ vt_start_xvfb() {
   return 1
 }
 vt_display_up() { xdpyinfo >/dev/null 2>&1; }
+# Ends the Xvfb vt_start_xvfb started, if any.
+vt_stop_xvfb() {
+  [ -n "${VT_XVFB_PID:-}" ] && kill "$VT_XVFB_PID" 2>/dev/null
+  VT_XVFB_PID=
+}
 vt_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # vt_start_wm WM: window manager WM (openbox, xfwm4 or metacity) on DISPLAY, returning once it
@@ -107,9 +112,9 @@ vt_wine_up() {
   vt_wine reg add "$key" /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
 
+# Ends the wineserver of WINEPREFIX, and with it every Wine program there; the display stays.
 vt_wine_down() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
-  [ -n "${VT_XVFB_PID:-}" ] && kill "$VT_XVFB_PID" 2>/dev/null || true
 }
 
 # ---- Waiting, and the processes a script starts: tracked, so that its clean-up ends every one ----

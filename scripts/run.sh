@@ -148,7 +148,7 @@ close_trainer() {
   return 1
 }
 
-trap 'vt_end_all; vt_wine_down' EXIT
+trap 'vt_end_all; vt_wine_down; vt_stop_xvfb' EXIT
 vt_start_xvfb
 # A window manager frames the windows for the screenshot and activates the one asked for.
 wm_started=0

@@ -43,7 +43,7 @@ finish() {
   cat "$VT_TEST_LOGS/$1.log"
 }
 VT_TEST_LOGS=$(mktemp -d)
-trap 'vt_wine_down; rm -rf "$VT_TEST_LOGS"' EXIT
+trap 'vt_wine_down; vt_stop_xvfb; rm -rf "$VT_TEST_LOGS"' EXIT
 # One private display for everything: the native X11 build's tests use it too.
 vt_start_xvfb || failed+=("virtual display")
 

@@ -39,7 +39,7 @@ cleanup() {
   [ -z "${TRAINER_PID:-}" ] || kill "$TRAINER_PID" 2>/dev/null
   [ -z "$SHM" ] || rm -rf "$SHM"
   [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null
-  [ -z "${VT_XVFB_PID:-}" ] || kill "$VT_XVFB_PID" 2>/dev/null
+  vt_stop_xvfb
   if [ -n "$ROOT" ]; then
     # The trainer may take a moment to let go of the display's socket.
     [ -z "${TRAINER_PID:-}" ] || vt_wait 5 gone
@@ -122,12 +122,14 @@ readme_has_keys() {
   ! grep -qE '\*\*|`|\||^#' "$T/zip/README.txt"
 }
 expect "README.txt lists every key and its code, as plain text" readme_has_keys
-# The README's sections for developers (from "Two commands" on) stay out of it.
+# The README's sections for developers, after the marker that ends the player's text, stay out
+# of it; without the marker there is nothing to tell them apart by.
 readme_for_players() {
-  local title
+  local marker="<!-- The player's text ends here" title
+  grep -q "^$marker" README.md || { echo "README.md has no line starting '$marker'"; return 1; }
   while read -r title; do
     ! grep -qF "$title" "$T/zip/README.txt" || { echo "has '$title'"; return 1; }
-  done < <(sed -n '/^## Two commands/,$ s/^## //p' README.md)
+  done < <(sed -n "\|^$marker|,\$ s/^## //p" README.md)
   grep -q '^Releases' "$T/zip/README.txt"
 }
 expect "README.txt holds the player's sections, not the developer's" readme_for_players
