@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """Gathers what scripts/bench.sh's measuring programs wrote to build/bench/*.txt into one JSON
-document, build/bench/figures.json, which benchmarks/report.py turns into BENCHMARKS.md.
+document, kept as benchmarks/figures.json, which benchmarks/report.py turns into BENCHMARKS.md.
 
     collect.py OUT_DIR --began EPOCH --load-start "1 5 15" --wine-bits 32|64 --paces "20 40"
-               --code CODE --wine-version TEXT  >OUT_DIR/figures.json
+               --code CODE --wine-version TEXT  >figures.json
 
 Nothing is summarised here: every figure is kept as measured, one value per run, so that the
 report (or anyone with the file) can take medians, spreads and outliers from the same numbers.
 Programs are named by their part in the comparison: "trainer", "minimal" (the bare window),
-"text" (the bare window with the form's texts), "imports" (the bare window with the trainer's
-extra DLLs, Windows only). The document:
+"text" (the bare window with the form's texts). The document:
 
   run          finished (ISO 8601), seconds, wine_bits (the Windows build that gave the run-time
                figures), paces_ms, code (the code typed at each pace), machine: cores, cpu,

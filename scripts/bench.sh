@@ -5,8 +5,8 @@
 # texts in the trainer's fonts, tells the cost of the Chinese text apart from the trainer's own;
 # then the native Linux (X11) build beside a minimal Xlib window and its text floor. Last, the
 # paced typing (--pace) as a focused window receives it, for both builds. Every figure, run by
-# run, goes to build/bench/figures.json (benchmarks/collect.py), and benchmarks/report.py makes
-# BENCHMARKS.md from that file and prints the tables.
+# run, goes to benchmarks/figures.json (benchmarks/collect.py), which is committed so that
+# benchmarks/report.py can make BENCHMARKS.md from it again without measuring.
 # Every program it runs is a target of the bench-win32, bench-win64 and bench-native presets,
 # which build in directories of their own (build/bench-*); it runs them under Wine on a private
 # virtual display and a prefix of its own, and natively on the same display. Takes ten minutes
@@ -36,7 +36,7 @@ bench_dir() { echo "$VT_ROOT/build/bench-$1"; }
 run_build=$(bench_dir "$run_preset")
 out=$VT_ROOT/build/bench
 mkdir -p "$out"
-rm -f "$out"/*.txt "$out"/*.err "$out"/*.failed "$out"/figures.json
+rm -f "$out"/*.txt "$out"/*.err "$out"/*.failed
 began=$(date +%s)
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -59,7 +59,6 @@ native_receiver=$native/benchmarks/native/pace_receiver_x11
 trainer=$run_build/vantrope-trainer.exe
 minimal=$run_build/benchmarks/minimal_window.exe
 text=$run_build/benchmarks/minimal_text.exe
-imports_floor=$run_build/benchmarks/minimal_imports.exe
 receiver=$run_build/benchmarks/pace_receiver.exe
 probe=$run_build/benchmarks/startup_probe.exe
 steps=$run_build/benchmarks/startup_steps.exe
@@ -70,7 +69,7 @@ for bits in 32 64; do
   case $bits in 32) objdump=i686-w64-mingw32-objdump ;; *) objdump=x86_64-w64-mingw32-objdump ;; esac
   dir=$(bench_dir "win$bits")
   for program in trainer=vantrope-trainer.exe minimal=benchmarks/minimal_window.exe \
-    text=benchmarks/minimal_text.exe imports=benchmarks/minimal_imports.exe; do
+    text=benchmarks/minimal_text.exe; do
     exe=$dir/${program#*=}
     imports=$($objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | paste -sd,)
     echo "size $bits ${program%%=*} ${exe##*/} $(stat -c %s "$exe") $imports"
@@ -109,8 +108,8 @@ vt_track $!
 # --- Start-up: the probe starts each program in turn, so drift on a shared machine hits all.
 vt_log "start-up: $startup_runs runs each"
 "${wine_exec[@]}" "$probe" time "$startup_runs" trainer=VantropeForm "$trainer" \
-  minimal=VtMinimal "$minimal" text=VtMinimalText "$text" imports=VtMinimalImports \
-  "$imports_floor" </dev/null 2>"$out/startup.err" | tr -d '\r' >"$out/startup.txt"
+  minimal=VtMinimal "$minimal" text=VtMinimalText "$text" </dev/null 2>"$out/startup.err" |
+  tr -d '\r' >"$out/startup.txt"
 
 # --- Where the trainer's start-up time goes, each mode in a fresh process.
 vt_log "start-up steps: $step_runs runs of each mode"
@@ -160,7 +159,6 @@ for ((run = 0; run < memory_runs; run++)); do
   measure_memory VantropeForm "$trainer" trainer
   measure_memory VtMinimal "$minimal" minimal
   measure_memory VtMinimalText "$text" text
-  measure_memory VtMinimalImports "$imports_floor" imports
 done >"$out/memory.txt"
 
 # --- Start-up with a settings file beside the executable, against the same program without.
@@ -399,9 +397,11 @@ idle_native native-none without
 idle_native native-game without --game=their-game.exe
 idle_native native-bindings with
 
-# --- The figures, every run's, as JSON; and the report made from them.
+# --- The figures, every run's, as JSON, kept beside the sources; and the report made from them.
+# Written aside first: a run that fails here leaves the last run's figures whole.
+figures=$VT_ROOT/benchmarks/figures.json
 python3 "$VT_ROOT/benchmarks/collect.py" "$out" --began "$began" --load-start "$load_at_start" \
   --wine-bits "$VT_WINE_BITS" --paces "${paces[*]}" --code "$longest_code" \
   --wine-version "$("${WINELOADER:-/usr/lib/wine/wine}" --version)" >"$out/figures.json.new"
-mv "$out/figures.json.new" "$out/figures.json"
-python3 "$VT_ROOT/benchmarks/report.py" "$out/figures.json" "$VT_ROOT/BENCHMARKS.md"
+mv "$out/figures.json.new" "$figures"
+python3 "$VT_ROOT/benchmarks/report.py" "$figures" "$VT_ROOT/BENCHMARKS.md"
