@@ -2,11 +2,15 @@
 
 #include <cstdint>
 
-#include "app/line_writer.h"
-#include "app/utf8.h"
+#include "platform/utf8.h"
 #include "trainer/typist.h"
 
 namespace app {
+
+using platform::DecodeUtf8;
+using platform::IsControlCharacter;
+using platform::LineWriter;
+using platform::Slice;
 
 namespace {
 
@@ -131,16 +135,16 @@ std::string_view GameNameProblem(std::string_view name) {
   if (name.empty()) return "the game's program file name is empty";
   if (name.size() > kMaxGameNameBytes) return "the game's program file name is over 255 bytes";
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t length = Utf8SequenceLength(Slice(name, i));
-    if (length == 0) return "the game's program file name is not valid UTF-8";
-    if (IsControlCharacter(Slice(name, i, length))) {
+    const platform::Utf8Char character = DecodeUtf8(Slice(name, i));
+    if (character.length == 0) return "the game's program file name is not valid UTF-8";
+    if (IsControlCharacter(character.point)) {
       return "the game's program file name cannot hold control characters";
     }
     if (name[i] == '/' || name[i] == '\\') {
       // The game is told by its program's name, wherever it was installed.
       return "the game is named by its program file name alone, without a folder";
     }
-    i += length;
+    i += character.length;
   }
   return {};
 }

@@ -2,10 +2,12 @@
 
 #include <climits>
 
-#include "app/line_writer.h"
-#include "app/utf8.h"
+#include "platform/utf8.h"
 
 namespace app {
+
+using platform::LineWriter;
+using platform::Slice;
 
 namespace {
 
@@ -26,7 +28,7 @@ std::string_view Trimmed(std::string_view text) {
 std::string_view TextProblem(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == '\0') return "a NUL byte: the file must be UTF-8 text";
-    const std::size_t length = Utf8SequenceLength(Slice(line, i));
+    const std::size_t length = platform::DecodeUtf8(Slice(line, i)).length;
     if (length == 0) return "not UTF-8 text: save the file as UTF-8";
     i += length;
   }

@@ -99,13 +99,15 @@ StartAction ChooseStart() {
   return DecideStart(claim, elevated, runningElevated);
 }
 
-}  // namespace
-
+// What runs at the orderly end: a key still held down by paced typing is released.
 void OnExit() {
   // A paced code may be holding a key down: let it go, or the game would see it held forever.
   trainer::TheState().typist.Stop();
 }
 
+// The program's start-up: builds the window, runs the loop, returns 0 once the window is gone.
+// When another instance already runs in the session it asks that one to show its window and
+// returns 0 at once, building nothing.
 int TrainerMain() {
   platform::InitRuntime();
   // The first start holds the hotkeys, so a second window could do nothing: the second start
@@ -127,6 +129,8 @@ int TrainerMain() {
   platform::RunMessageLoop();
   return 0;
 }
+
+}  // namespace
 
 int RunWithArguments(std::span<const std::string_view> arguments) {
   const CommandLine line = ParseCommandLine(arguments);

@@ -1,5 +1,7 @@
 #include "trainer/bindings.h"
 
+#include "platform/utf8.h"
+
 namespace trainer {
 
 namespace {
@@ -20,12 +22,6 @@ constexpr std::array<ModifierName, 4> kModifiers{{
 constexpr platform::HotkeyKey kFirstNumpad = 0x60;
 constexpr platform::HotkeyKey kFirstFunction = 0x70;
 constexpr std::string_view kShowHide = "show-hide";
-
-// A part of `text` from `pos` on, `pos` within it: substr would check and throw, and one throw
-// brings the C++ library's exception machinery into the executable.
-constexpr std::string_view From(std::string_view text, std::size_t pos) {
-  return {text.data() + pos, text.size() - pos};
-}
 
 constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
@@ -59,12 +55,12 @@ std::optional<platform::HotkeyKey> ParseKey(std::string_view text) {
   constexpr std::string_view kNumpad = "numpad";
   if (text.size() == kNumpad.size() + 1 &&
       SameIgnoringCase(std::string_view(text.data(), kNumpad.size()), kNumpad)) {
-    const int digit = Number(From(text, kNumpad.size()));
+    const int digit = Number(platform::Slice(text, kNumpad.size()));
     if (digit >= 0) return kFirstNumpad + static_cast<platform::HotkeyKey>(digit);
     return std::nullopt;
   }
   if (Lower(text[0]) == 'f' && text[1] != '0') {
-    const int number = Number(From(text, 1));
+    const int number = Number(platform::Slice(text, 1));
     if (number >= 1 && number <= 24)
       return kFirstFunction + static_cast<platform::HotkeyKey>(number - 1);
   }

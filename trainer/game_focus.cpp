@@ -1,5 +1,6 @@
 #include "trainer/game_focus.h"
 
+#include "platform/utf8.h"
 #include "trainer/code_table.h"
 #include "trainer/state.h"
 
@@ -7,32 +8,18 @@ namespace trainer {
 
 namespace {
 
-// One code point from the front of `text`, which loses it. A byte that starts no valid UTF-8
-// sequence stands for itself, apart from every real code point, so such names still compare
-// byte for byte.
+// One code point from the front of `text`, which loses it. A byte that starts no well-formed
+// UTF-8 character stands for itself, apart from every real code point, so such names still
+// compare byte for byte, and an overlong form never passes for the letter it spells.
 char32_t TakeCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  const char32_t raw = 0x110000 + lead;
-  if (length == 0 || length > text.size()) {
+  const platform::Utf8Char character = platform::DecodeUtf8(text);
+  if (character.length == 0) {
+    const char32_t raw = 0x110000 + static_cast<unsigned char>(text[0]);
     text.remove_prefix(1);
     return raw;
   }
-  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next >> 6) != 0x2) {
-      text.remove_prefix(1);
-      return raw;
-    }
-    point = point << 6 | (next & 0x3F);
-  }
-  text.remove_prefix(length);
-  return point;
+  text.remove_prefix(character.length);
+  return character.point;
 }
 
 // The lower-case partner of a capital letter in the scripts that file names of games use most;
@@ -72,22 +59,6 @@ std::string_view WithoutExe(std::string_view name) {
   return name;
 }
 
-class NoteWriter {
- public:
-  explicit NoteWriter(std::span<char> out) : out_(out) {}
-  NoteWriter& operator<<(std::string_view text) {
-    for (const char c : text) {
-      if (size_ < out_.size()) out_[size_++] = c;
-    }
-    return *this;
-  }
-  std::size_t size() const { return size_; }
-
- private:
-  std::span<char> out_;
-  std::size_t size_ = 0;
-};
-
 void TakeOrHandBackHotkeys(bool take) {
   State& state = TheState();
   if (state.game.hotkeysTaken == take) return;
@@ -98,6 +69,17 @@ void TakeOrHandBackHotkeys(bool take) {
 }
 
 void OnForegroundMayHaveChanged(void*) { RefreshGameFocus(); }
+
+// Shows the caption's note for where the focus is now and the keys the system refused.
+void ShowCaptionNote() {
+  const State& state = TheState();
+  if (!state.units.form) return;
+  std::array<char, 512> note;
+  const std::size_t size =
+      CaptionNote(state.game.focus, state.game.Name(), state.RefusedNames(), state.language, note);
+  platform::SetCaptionNote(*state.units.form, state.units.window,
+                           std::string_view(note.data(), size));
+}
 
 }  // namespace
 
@@ -121,7 +103,7 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
 std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
                         Language language, std::span<char> out) {
   const bool english = language == Language::English;
-  NoteWriter note(out);
+  platform::LineWriter note(out);
   switch (focus) {
     case GameFocus::NoGameNamed:
     case GameFocus::InFront:
@@ -157,16 +139,6 @@ std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view
          << refusedKeys;
   }
   return note.size();
-}
-
-void ShowCaptionNote() {
-  const State& state = TheState();
-  if (!state.units.form) return;
-  std::array<char, 512> note;
-  const std::size_t size =
-      CaptionNote(state.game.focus, state.game.Name(), state.RefusedNames(), state.language, note);
-  platform::SetCaptionNote(*state.units.form, state.units.window,
-                           std::string_view(note.data(), size));
 }
 
 void NameGame(std::string_view name) {

@@ -46,12 +46,9 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
 
 // The caption's note (UTF-8, empty when the caption needs none) for where the focus is and the
 // keys the system refused (their names, "F3, Ctrl+5"; empty for none), in `language`, written to
-// `out`; returns its length.
+// `out` (cut short, between whole characters, if it does not fit); returns its length.
 std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
                         Language language, std::span<char> out);
-
-// Shows the caption's note for where the focus is now and the keys the system refused.
-void ShowCaptionNote();
 
 // Names the game for the program's run; an empty name names none. A name longer than
 // kMaxGameNameBytes names none either: the options never pass one.

@@ -1,6 +1,13 @@
 #include "trainer/state.h"
 
+#include <type_traits>
+
 namespace trainer {
+
+// Nothing of the state may run when the process's statics are torn down: the system's input, its
+// timers and its windows may be gone by then. A key a paced code holds down is let go by the
+// program's exit routine, while the runtime still runs (Typist::Stop).
+static_assert(std::is_trivially_destructible_v<State>);
 
 namespace {
 // At namespace scope: a function's static would bring the C++ library's guard (and with it its

@@ -29,6 +29,12 @@ constexpr std::size_t kMaxHeldModifiers = 8;
 
 std::int64_t MicrosOf(int ms) { return static_cast<std::int64_t>(ms) * 1000; }
 
+// Whether an input method in `state` would take the letters of a code into its composition
+// instead of passing them on to the window: open, and composing native text.
+constexpr bool InputMethodTakesLetters(platform::InputMethodState state) {
+  return state.known && state.open && state.converting;
+}
+
 // Every key of `code` at once, with `heldModifiers` let go of around them; a character the
 // layout has no key for sends nothing.
 void TypeAtOnce(std::string_view code, std::span<const platform::Key> heldModifiers) {

@@ -13,12 +13,6 @@ namespace trainer {
 // The longest pace a user may ask for, in milliseconds.
 inline constexpr int kMaxPaceMs = 1000;
 
-// Whether an input method in `state` would take the letters of a code into its composition
-// instead of passing them on to the window: open, and composing native text.
-constexpr bool InputMethodTakesLetters(platform::InputMethodState state) {
-  return state.known && state.open && state.converting;
-}
-
 // Types codes into whichever window has the keyboard focus.
 //
 // At pace 0 a code goes out in one burst, every key pressed and released at once and put into

@@ -11,7 +11,6 @@
 
 #include "app/options.h"
 #include "app/settings.h"
-#include "app/utf8.h"
 #include "tests/support/text_checks.h"
 
 namespace {
@@ -58,6 +57,7 @@ void CheckMessage(std::size_t room, Describe describe) {
   std::vector<char> out(room);
   const std::size_t size = describe(std::span<char>(out.data(), out.size()));
   Check(size <= room, "a message within its buffer");
+  Check(room == 0 || (size < room && out[size] == '\0'), "a NUL after the message");
   Check(IsOneLineOfUtf8(std::string_view(out.data(), size)), "a message on one line of UTF-8");
 }
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/utf8.h"
+#include "platform/utf8.h"
 
 namespace textchecks {
 
@@ -16,9 +16,9 @@ inline bool Within(std::string_view piece, std::string_view whole) {
 // Whether `text` is valid UTF-8 with no control character: one line a user can read.
 inline bool IsOneLineOfUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = app::Utf8SequenceLength(app::Slice(text, i));
-    if (length == 0 || app::IsControlCharacter(app::Slice(text, i, length))) return false;
-    i += length;
+    const platform::Utf8Char character = platform::DecodeUtf8(platform::Slice(text, i));
+    if (character.length == 0 || platform::IsControlCharacter(character.point)) return false;
+    i += character.length;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "app/trainer_main.h"
 #include "platform/fake/fake_backend.h"
+#include "tests/support/text_checks.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
 #include "trainer/state.h"
@@ -55,12 +56,64 @@ TEST(GameName, ComparedWithoutCaseAndWithOrWithoutExe) {
        "game",
        false},
       {"\xE6\xB8\xB8", "\xE6\xB8\xB9", false},
+      // An overlong form is no letter, whatever it would spell: each byte stands for itself.
+      {"game.exe", "g\xC1\xA1me.exe", false},
+      {"Game.exe",
+       "\xC1\x87"
+       "ame.exe",
+       false},
+      {"game.exe", "g\xE0\x81\xA1me.exe", false},
+      {"g\xC1\xA1me", "g\xC1\xA1me.exe", true},
+      // Nor is a surrogate, or a character cut short, a character.
+      {"\xED\xA0\x80", "\xED\xA0\x81", false},
+      {"\xE6\xB8", "\xE6\xB8\xB8", false},
       {"game", "", false},
       {"", "", false},  // no game named matches nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trainer::NamesGame(c.game, c.candidate), c.same)
         << testing::PrintToString(c.game) << " vs " << testing::PrintToString(c.candidate);
+  }
+}
+
+// Cut anywhere, the caption's note is a start of the whole note in whole UTF-8 characters, with
+// a NUL after it, and nothing is written past its buffer.
+TEST(CaptionNote, CutShortKeepsWholeCharacters) {
+  struct Case {
+    GameFocus focus;
+    std::string_view game, refused;
+    trainer::Language language;
+  };
+  const Case cases[] = {
+      {GameFocus::Elsewhere, "\xE6\xB8\xB8\xE6\x88\x8F\xF0\x9F\x8E\xAE.exe", "F3, Ctrl+5",
+       trainer::Language::Chinese},
+      {GameFocus::Elsewhere,
+       "\xC3\x9C"
+       "ber.exe",
+       "", trainer::Language::English},
+      {GameFocus::InFrontAsAdmin, "game.exe", "F1", trainer::Language::Chinese},
+      {GameFocus::Unidentified, "game.exe", "", trainer::Language::Chinese},
+      {GameFocus::NoGameNamed, "", "Numpad1, Win+F24", trainer::Language::Chinese},
+  };
+  for (const Case& c : cases) {
+    char whole[512];
+    const std::size_t wholeSize =
+        trainer::CaptionNote(c.focus, c.game, c.refused, c.language, whole);
+    ASSERT_LT(wholeSize, sizeof whole);
+    ASSERT_TRUE(textchecks::IsOneLineOfUtf8(std::string_view(whole, wholeSize)));
+    for (std::size_t room = 1; room <= wholeSize + 1; ++room) {
+      std::vector<char> out(room + 4, '#');
+      const std::size_t size = trainer::CaptionNote(c.focus, c.game, c.refused, c.language,
+                                                    std::span<char>(out.data(), room));
+      ASSERT_LT(size, room);
+      EXPECT_EQ(out[size], '\0') << room;
+      // Never more than one character, four bytes at most, and the NUL short.
+      EXPECT_GE(size + 4, room) << room;
+      EXPECT_EQ(std::string_view(out.data(), size), std::string_view(whole, size)) << room;
+      EXPECT_TRUE(textchecks::IsOneLineOfUtf8(std::string_view(out.data(), size)))
+          << testing::PrintToString(std::string(out.data(), size));
+      EXPECT_EQ(std::string_view(out.data() + room, 4), "####") << "overrun at " << room;
+    }
   }
 }
 

@@ -10,8 +10,8 @@
 
 #include "app/instance.h"
 #include "app/trainer_main.h"
-#include "app/utf8.h"
 #include "platform/fake/fake_backend.h"
+#include "platform/utf8.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/state.h"
 
@@ -85,7 +85,9 @@ TEST(CommandLine, ALongArgumentIsCutToFitNotOverrun) {
   const std::string huge(2000, 'x');
   const app::CommandLine line = Parse({huge});
   char text[64];
-  EXPECT_EQ(app::DescribeBadUsage(line, text), sizeof text);
+  // Full, but for the NUL that ends it.
+  ASSERT_EQ(app::DescribeBadUsage(line, text), sizeof text - 1);
+  EXPECT_EQ(text[sizeof text - 1], '\0');
 }
 
 TEST(CommandLine, GameAndWhatTheLineSetsItself) {
@@ -164,11 +166,10 @@ TEST(CommandLine, ABadGameIsBadUsageSayingWhatIsWrong) {
     EXPECT_NE(text.find("[--game=NAME]"), std::string::npos) << text;
     // Whatever the argument held, the message is one line of UTF-8.
     for (std::size_t i = 0; i < text.size();) {
-      const std::size_t length = app::Utf8SequenceLength(std::string_view(text).substr(i));
-      ASSERT_NE(length, 0u) << testing::PrintToString(text);
-      ASSERT_FALSE(app::IsControlCharacter(std::string_view(text).substr(i, length)))
-          << testing::PrintToString(text);
-      i += length;
+      const platform::Utf8Char character = platform::DecodeUtf8(std::string_view(text).substr(i));
+      ASSERT_NE(character.length, 0u) << testing::PrintToString(text);
+      ASSERT_FALSE(platform::IsControlCharacter(character.point)) << testing::PrintToString(text);
+      i += character.length;
     }
   }
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/utf8.h"
 #include "tests/support/text_checks.h"
 
 namespace {
@@ -247,13 +246,18 @@ TEST(Settings, AMessageCutShortStaysWholeCharacters) {
   char whole[512];
   const std::size_t wholeSize = app::DescribeSettingsError(path, error, whole);
   ASSERT_LT(wholeSize, sizeof whole);
-  for (std::size_t room = 0; room <= wholeSize; ++room) {
+  for (std::size_t room = 0; room <= wholeSize + 1; ++room) {
     std::vector<char> out(room + 8, '#');
     const std::size_t size =
         app::DescribeSettingsError(path, error, std::span<char>(out.data(), room));
-    ASSERT_LE(size, room);
-    // Its characters take three bytes at most.
-    EXPECT_GE(size + 2, room) << "less than one character short";
+    if (room == 0) {
+      ASSERT_EQ(size, 0u);
+    } else {
+      ASSERT_LT(size, room);
+      EXPECT_EQ(out[size], '\0') << room;
+      // Its characters take three bytes at most, and the NUL one.
+      EXPECT_GE(size + 3, room) << "less than one character short";
+    }
     EXPECT_EQ(std::string_view(out.data(), size), std::string_view(whole, size));
     EXPECT_TRUE(IsOneLineOfUtf8(std::string_view(out.data(), size))) << room;
     EXPECT_EQ(std::string_view(out.data() + room, 8), "########") << "overrun at " << room;
