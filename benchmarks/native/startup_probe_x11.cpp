@@ -11,8 +11,9 @@
 //       shows; FONTS names the font files the process has mapped, comma-separated ("-": none);
 //       then "modules LABEL NAME:KB,..." with what each shared library has resident
 //
-// NAME is looked for in the window's WM_NAME bytes: the trainer's caption is compound text,
-// whose ASCII part appears as is.
+// NAME is looked for in the window's _NET_WM_NAME (UTF-8), else in its WM_NAME bytes: a window
+// may give its ICCCM name only after it asked to be shown, and compound text carries the
+// caption's ASCII part as is.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,8 +47,11 @@ double NowMs() {
 }
 
 bool NameMatches(Display* d, Window w, const char* name) {
+  static const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
   XTextProperty text{};
-  if (!XGetWMName(d, w, &text) || !text.value) return false;
+  if (!XGetTextProperty(d, w, &text, netWmName) || !text.value) {
+    if (!XGetWMName(d, w, &text) || !text.value) return false;
+  }
   const bool found = memmem(text.value, text.nitems, name, std::strlen(name)) != nullptr;
   XFree(text.value);
   return found;

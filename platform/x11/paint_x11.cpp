@@ -56,17 +56,14 @@ void DrawLine(XftDraw* draw, const XftColor* colour, XftFont* font, int baseline
                     static_cast<int>(line.size()));
 }
 
-void DrawLabelText(Display* display, Drawable target, const UnitDef& def) {
+void DrawLabelText(Display* display, Drawable target, const UnitDef& def, XftFont* f) {
   const std::string text = Utf8FromFormBytes(def.text);
-  if (text.empty()) return;
-  const OwnedFont font(display, OpenLabelFont(display, def.font));
-  if (!font) return;
+  if (text.empty() || !f) return;
   const int screen = DefaultScreen(display);
   const OwnedDraw draw(XftDrawCreate(display, target, DefaultVisual(display, screen),
                                      DefaultColormap(display, screen)));
   const Colour black(display, Rgb{0, 0, 0});
   if (!draw || !black) return;
-  XftFont* f = font.get();
   const int lineHeight = f->ascent + f->descent;
   if (def.layout == TextLayout::SingleLineCentred) {
     DrawLine(draw.get(), black.get(), f, (def.height - lineHeight) / 2 + f->ascent, text);
@@ -130,8 +127,27 @@ XftFont* OpenLabelFont(Display* display, const FontSpec& wanted) {
   return XftFontOpen(display, screen, XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
 }
 
+XftFont* LabelFonts::Get(Display* display, const FontSpec& wanted) {
+  for (const Entry& entry : entries_) {
+    if (entry.display == display && entry.face == wanted.face && entry.height == wanted.height &&
+        entry.weight == wanted.weight) {
+      return entry.font;
+    }
+  }
+  XftFont* font = OpenLabelFont(display, wanted);
+  if (font) {
+    entries_.push_back({display, std::string(wanted.face), wanted.height, wanted.weight, font});
+  }
+  return font;
+}
+
+void LabelFonts::Close() {
+  for (const Entry& entry : entries_) XftFontClose(entry.display, entry.font);
+  entries_.clear();
+}
+
 Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
-                   std::span<const Rgb> gradient) {
+                   std::span<const Rgb> gradient, XftFont* font) {
   if (def.width <= 0 || def.height <= 0) return None;
   const int screen = DefaultScreen(display);
   const auto width = static_cast<unsigned>(def.width);
@@ -152,7 +168,7 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
                    static_cast<unsigned>(bottom - top));
     top = bottom;
   }
-  DrawLabelText(display, pixmap.get(), def);
+  DrawLabelText(display, pixmap.get(), def, font);
   return pixmap.release();  // the caller takes it over
 }
 

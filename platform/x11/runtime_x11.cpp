@@ -92,11 +92,10 @@ const ModifierMasks& CurrentModifierMasks() {
 const KeyboardMap& CurrentKeyboardMap() {
   std::optional<KeyboardMap>& map = TheRuntime().keyboardMap;
   if (!map) {
-    map.emplace();
     if (Display* d = Connection()) {
-      XDisplayKeycodes(d, &map->first, &map->last);
-      map->syms.reset(XGetKeyboardMapping(d, static_cast<KeyCode>(map->first),
-                                          map->last - map->first + 1, &map->perKeycode));
+      map.emplace(ReadKeyboardMap(d));
+    } else {
+      map.emplace();
     }
   }
   return *map;
@@ -190,6 +189,9 @@ int FinishRuntime() {
   TheRuntime().units = {};
   TheRuntime().shown = {};
   TheRuntime().loopEntered = false;
+  TheRuntime().labelFonts.Close();
+  TheRuntime().icccmCaption.reset();
+  TheRuntime().finishedAfterMap = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();

@@ -98,7 +98,11 @@ struct Runtime {
   // Asking the server costs a round trip: read once, and again after a mapping change.
   std::optional<x11::ModifierMasks> modifierMasks;
   std::optional<x11::KeyboardMap> keyboardMap;
-  int dpi = kBaseDpi;  // the desktop's scale (Xft.dpi), read once at start
+  x11::LabelFonts labelFonts;
+  // The caption's ICCCM copy, until the window is first shown.
+  std::optional<std::string> icccmCaption;
+  bool finishedAfterMap = false;  // what waits for the first showing is done
+  int dpi = kBaseDpi;             // the desktop's scale (Xft.dpi), read once at start
 };
 
 // The runtime's one state, owned by runtime_x11.cpp.

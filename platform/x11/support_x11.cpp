@@ -42,6 +42,14 @@ bool ErrorTrap::Failed() {
   return failed_;
 }
 
+KeyboardMap ReadKeyboardMap(Display* display) {
+  KeyboardMap map;
+  XDisplayKeycodes(display, &map.first, &map.last);
+  map.syms.reset(XGetKeyboardMapping(display, static_cast<KeyCode>(map.first),
+                                     map.last - map.first + 1, &map.perKeycode));
+  return map;
+}
+
 ModifierMasks ReadModifierMasks(Display* display) {
   ModifierMasks masks;
   const OwnedModifierMap map(XGetModifierMapping(display));

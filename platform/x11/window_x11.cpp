@@ -33,16 +33,12 @@ void ShowOnRequest() {
 
 namespace {
 
-void SetCaption(Window window, const std::string& caption) {
+// ICCCM's own properties for window managers that read no others: Latin-1 where that covers
+// the caption, compound text otherwise.
+void SetIcccmCaption(Window window, const std::string& caption) {
   Display* d = Connection();
   const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
   const int size = static_cast<int>(caption.size());
-  for (const Atom property : {TheRuntime().atoms[kNetWmName], TheRuntime().atoms[kNetWmIconName]}) {
-    XChangeProperty(d, window, property, TheRuntime().atoms[kUtf8String], 8, PropModeReplace, bytes,
-                    size);
-  }
-  // ICCCM's own properties for window managers that read no others: Latin-1 where that covers
-  // the caption, compound text otherwise.
   char* list[] = {const_cast<char*>(caption.c_str())};
   XTextProperty text{};
   const int converted = Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &text);
@@ -57,6 +53,39 @@ void SetCaption(Window window, const std::string& caption) {
   }
   // A partial conversion (characters it could not carry) allocates the text all the same.
   if (text.value) XFree(text.value);
+}
+
+// What a window needs only once it is on the screen, given once it has asked to be shown: the
+// caption's ICCCM copy needs Xlib's locale tables and the arrow cursor the cursor theme, and
+// loading those would cost the start-up more than anything of the window's own.
+void FinishAfterMap() {
+  Display* d = Connection();
+  if (TheRuntime().icccmCaption) {
+    SetIcccmCaption(MainWindow(), *TheRuntime().icccmCaption);
+    TheRuntime().icccmCaption.reset();
+  }
+  // Over the window the arrow, as on Windows, not the root window's cursor (a cross where no
+  // desktop set one).
+  const Cursor arrow = XCreateFontCursor(d, XC_left_ptr);
+  XDefineCursor(d, MainWindow(), arrow);
+  XFreeCursor(d, arrow);  // the window keeps it
+}
+
+// The caption as desktops of this century read it at once; the ICCCM copy of a window not yet
+// shown waits for FinishAfterMap.
+void SetCaption(Window window, const std::string& caption) {
+  Display* d = Connection();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
+  const int size = static_cast<int>(caption.size());
+  for (const Atom property : {TheRuntime().atoms[kNetWmName], TheRuntime().atoms[kNetWmIconName]}) {
+    XChangeProperty(d, window, property, TheRuntime().atoms[kUtf8String], 8, PropModeReplace, bytes,
+                    size);
+  }
+  if (window == MainWindow() && !TheRuntime().finishedAfterMap) {
+    TheRuntime().icccmCaption = caption;
+  } else {
+    SetIcccmCaption(window, caption);
+  }
 }
 
 // Fixed size, placed where asked: the window itself at `origin`, its frame around it.
@@ -146,9 +175,6 @@ Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
   SetCaption(window, x11::Utf8FromFormBytes(def.text));
   SetWindowManagerHints(window, origin, width, height);
   SetIcon(window, settings);
-  const Cursor arrow = XCreateFontCursor(d, XC_left_ptr);
-  XDefineCursor(d, window, arrow);
-  XFreeCursor(d, arrow);  // the window keeps it
   return window;
 }
 
@@ -221,6 +247,11 @@ void ShowMainWindow() {
   }
   XMapRaised(d, MainWindow());
   TheRuntime().shown[0] = true;
+  if (!TheRuntime().finishedAfterMap) {
+    TheRuntime().finishedAfterMap = true;
+    XFlush(d);  // the map request goes first
+    FinishAfterMap();
+  }
 }
 
 namespace {
@@ -249,7 +280,8 @@ bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
                            CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     if (!window) return false;
     // Drawn once; the server repaints it from the pixmap. Without one, button face shows.
-    if (const Pixmap face = x11::RenderLabel(d, window, def, TheRuntime().form->gradient)) {
+    if (const Pixmap face = x11::RenderLabel(d, window, def, TheRuntime().form->gradient,
+                                             TheRuntime().labelFonts.Get(d, def.font))) {
       XSetWindowBackgroundPixmap(d, window, face);
       XFreePixmap(d, face);
     }

@@ -59,17 +59,22 @@ std::optional<LayoutKey> LayoutKeyFor(char ch);
 struct ModifierMasks {
   unsigned alt = 0, numLock = 0, scrollLock = 0, super = 0;
 };
-ModifierMasks ReadModifierMasks(Display* display);
-
-// The runtime's connection's masks: read from the server the first time they are wanted, and
-// again after the server says the modifier or keyboard map changed (MappingNotify).
-const ModifierMasks& CurrentModifierMasks();
 
 // The keysyms of every keycode, as the server maps them: `perKeycode` a keycode, from `first`.
 struct KeyboardMap {
   int first = 0, last = 0, perKeycode = 0;
   XMemory<KeySym> syms;
 };
+KeyboardMap ReadKeyboardMap(Display* display);
+
+// Reading the modifiers' keys through the keyboard extension also has Xlib ask for its map
+// notifications, which it hands on as MappingNotify: without them a changed keymap would go
+// unnoticed.
+ModifierMasks ReadModifierMasks(Display* display);
+
+// The runtime's connection's masks: read from the server the first time they are wanted, and
+// again after the server says the modifier or keyboard map changed (MappingNotify).
+const ModifierMasks& CurrentModifierMasks();
 // The runtime's connection's map, read and renewed as the masks are.
 const KeyboardMap& CurrentKeyboardMap();
 
@@ -104,15 +109,42 @@ void InstallErrorHandler();
 // The form's code page 936 bytes as UTF-8; a byte sequence that does not decode shows as U+FFFD.
 std::string Utf8FromFormBytes(std::string_view bytes);
 
-// A label's face, gradient and text, drawn once into a pixmap that becomes the window's
-// background, so the server repaints every exposure itself. Returns the pixmap (the caller
-// frees it after handing it to the window), or None.
+// A label's face, gradient and text in `font` (none: no text), drawn once into a pixmap that
+// becomes the window's background, so the server repaints every exposure itself. Returns the
+// pixmap (the caller frees it after handing it to the window), or None.
 Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
-                   std::span<const Rgb> gradient);
+                   std::span<const Rgb> gradient, XftFont* font);
 
 // A label's font: the form's face matched through fontconfig, falling back to a font that
 // covers Chinese and then to any font at all; null only when the system has no font.
 XftFont* OpenLabelFont(Display* display, const FontSpec& wanted);
+
+// The labels' fonts by what the form asks for, each opened once: matching a font through
+// fontconfig is most of what drawing a label costs, and labels often ask alike.
+class LabelFonts {
+ public:
+  LabelFonts() = default;
+  LabelFonts(const LabelFonts&) = delete;
+  LabelFonts& operator=(const LabelFonts&) = delete;
+  // Lets go of nothing: a connection that is never closed by Close() takes its fonts with it,
+  // and no X call belongs in a static destructor.
+  ~LabelFonts() = default;
+
+  // The font for `wanted`, opened on `display` the first time it is asked for.
+  XftFont* Get(Display* display, const FontSpec& wanted);
+  // Closes every font; before their display closes.
+  void Close();
+
+ private:
+  struct Entry {
+    Display* display;
+    std::string face;
+    int height;
+    int weight;
+    XftFont* font;
+  };
+  std::vector<Entry> entries_;
+};
 
 // The stock GUI font's size at 96 DPI, in pixels.
 inline constexpr int kStockFontPixels = 12;

@@ -471,8 +471,10 @@ TEST_F(Runtime, TheEnglishKeyListFitsItsStripWithRoomToSpare) {
   app::PrepareTrainerWindow({trainer::Language::English});
   const platform::UnitDef english = app::trainerWindow.units[app::KeyList];
   app::PrepareTrainerWindow({});
-  const Pixmap pixmap = platform::x11::RenderLabel(
-      platform::x11::CurrentDisplay(), static_cast<Window>(window_), english, form.gradient);
+  Display* display = platform::x11::CurrentDisplay();
+  const platform::x11::OwnedFont font(display, platform::x11::OpenLabelFont(display, english.font));
+  const Pixmap pixmap = platform::x11::RenderLabel(display, static_cast<Window>(window_), english,
+                                                   form.gradient, font.get());
   ASSERT_NE(pixmap, None);
   XSync(platform::x11::CurrentDisplay(), False);
   XImage* image = XGetImage(client_.get(), pixmap, 0, 0, static_cast<unsigned>(english.width),
