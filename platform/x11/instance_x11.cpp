@@ -10,12 +10,19 @@ using namespace x11;
 namespace {
 
 Atom InstanceSelection(Display* d) {
-  char name[48];
-  std::snprintf(name, sizeof name, "_VANTROPE_TRAINER_S%d", DefaultScreen(d));
-  return XInternAtom(d, name, False);
+  if (d == Connection()) return TheRuntime().atoms[kInstanceSelection];
+  return XInternAtom(d, InstanceSelectionName(DefaultScreen(d)).text, False);
 }
 
 }  // namespace
+
+namespace x11 {
+
+InstanceSelectionName::InstanceSelectionName(int screen) {
+  std::snprintf(text, sizeof text, "_VANTROPE_TRAINER_S%d", screen);
+}
+
+}  // namespace x11
 
 InstanceClaim ClaimInstance() {
   Display* d = Connection();
@@ -30,7 +37,7 @@ InstanceClaim ClaimInstance() {
     XSetSelectionOwner(d, selection, TheRuntime().instanceToken, CurrentTime);
   }
   XUngrabServer(d);
-  XSync(d, False);
+  XFlush(d);  // the server is everyone's again at once
   return owner == None ? InstanceClaim::Claimed : InstanceClaim::HeldElsewhere;
 }
 

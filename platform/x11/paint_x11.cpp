@@ -1,4 +1,7 @@
+#include <X11/Xutil.h>
 #include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 
 #include "platform/gradient.h"
 #include "platform/x11/handles.h"
@@ -152,22 +155,40 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
   const int screen = DefaultScreen(display);
   const auto width = static_cast<unsigned>(def.width);
   const auto height = static_cast<unsigned>(def.height);
-  OwnedPixmap pixmap(display, XCreatePixmap(display, window, width, height,
-                                            static_cast<unsigned>(DefaultDepth(display, screen))));
+  const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
+  OwnedPixmap pixmap(display, XCreatePixmap(display, window, width, height, depth));
   if (!pixmap) return None;
   const OwnedGc gc(display, XCreateGC(display, pixmap.get(), 0, nullptr));
   if (!gc) return None;
-  // Each row one colour across the whole width; runs of equal rows go as one rectangle.
+  // Each row is one colour across the whole width: the rows go to the server as one column
+  // image, tiled across the label in one fill, where a fill a row would be a request a row.
+  const OwnedPixmap column(display, XCreatePixmap(display, window, 1, height, depth));
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, nullptr,
+                               1, height, 32, 0);
+  if (!column || !image) {
+    if (image) XDestroyImage(image);
+    return None;
+  }
+  // XDestroyImage frees the pixels with free().
+  image->data =
+      static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line), height));
+  if (!image->data) {
+    XDestroyImage(image);
+    return None;
+  }
   int top = 0;
   while (top < def.height) {
     const Rgb colour = GradientRow(gradient, def.height, top);
-    int bottom = top + 1;
-    while (bottom < def.height && GradientRow(gradient, def.height, bottom) == colour) ++bottom;
-    XSetForeground(display, gc.get(), PixelOf(display, colour));
-    XFillRectangle(display, pixmap.get(), gc.get(), 0, top, width,
-                   static_cast<unsigned>(bottom - top));
-    top = bottom;
+    const unsigned long pixel = PixelOf(display, colour);
+    for (; top < def.height && GradientRow(gradient, def.height, top) == colour; ++top) {
+      XPutPixel(image, 0, top, pixel);
+    }
   }
+  XPutImage(display, column.get(), gc.get(), image, 0, 0, 0, 0, 1, height);
+  XDestroyImage(image);
+  XSetTile(display, gc.get(), column.get());
+  XSetFillStyle(display, gc.get(), FillTiled);
+  XFillRectangle(display, pixmap.get(), gc.get(), 0, 0, width, height);
   DrawLabelText(display, pixmap.get(), def, font);
   return pixmap.release();  // the caller takes it over
 }

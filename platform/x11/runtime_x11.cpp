@@ -134,8 +134,11 @@ void InitRuntime() {
                   named);
     x11::FailStartup(why);
   }
-  XInternAtoms(Connection(), const_cast<char**>(kAtomNames), kAtomCount, False,
-               TheRuntime().atoms.data());
+  x11::InstanceSelectionName selection(DefaultScreen(Connection()));
+  std::array<char*, kAtomCount> names{};
+  for (int i = 0; i < kAtomCount; ++i) names[i] = const_cast<char*>(kAtomNames[i]);
+  names[kInstanceSelection] = selection.text;
+  XInternAtoms(Connection(), names.data(), kAtomCount, False, TheRuntime().atoms.data());
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
   TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(Connection()));

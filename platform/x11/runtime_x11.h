@@ -45,12 +45,38 @@ enum Atoms {
   kNetWmPid,
   kNetActiveWindow,
   kShowInstance,
+  // Asked for by name where they are used (placement_x11.cpp and the ICCCM caption): interned
+  // here with the rest, Xlib answers those from its cache instead of one round trip each.
+  kNetSupportingWmCheck,
+  kNetSupported,
+  kNetFrameExtents,
+  kNetRequestFrameExtents,
+  kCompoundText,
+  kInstanceSelection,  // the screen's, named by InstanceSelectionName
   kAtomCount
 };
-const char* const kAtomNames[kAtomCount] = {
-    "WM_PROTOCOLS",       "WM_DELETE_WINDOW",      "_NET_WM_NAME", "_NET_WM_ICON_NAME",
-    "UTF8_STRING",        "_MOTIF_WM_HINTS",       "_NET_WM_ICON", "_NET_WM_PID",
-    "_NET_ACTIVE_WINDOW", "_VANTROPE_TRAINER_SHOW"};
+const char* const kAtomNames[kAtomCount] = {"WM_PROTOCOLS",
+                                            "WM_DELETE_WINDOW",
+                                            "_NET_WM_NAME",
+                                            "_NET_WM_ICON_NAME",
+                                            "UTF8_STRING",
+                                            "_MOTIF_WM_HINTS",
+                                            "_NET_WM_ICON",
+                                            "_NET_WM_PID",
+                                            "_NET_ACTIVE_WINDOW",
+                                            "_VANTROPE_TRAINER_SHOW",
+                                            "_NET_SUPPORTING_WM_CHECK",
+                                            "_NET_SUPPORTED",
+                                            "_NET_FRAME_EXTENTS",
+                                            "_NET_REQUEST_FRAME_EXTENTS",
+                                            "COMPOUND_TEXT",
+                                            nullptr};
+
+// The selection whose owner is the running trainer of a screen.
+struct InstanceSelectionName {
+  explicit InstanceSelectionName(int screen);
+  char text[48];
+};
 
 // The Motif window manager hints: the functions and decorations a frame offers.
 constexpr long kMwmHintsFunctions = 1, kMwmHintsDecorations = 2;
