@@ -34,8 +34,19 @@ check_game_sees() {
   local what=$1 tries=$2 way try missing
   shift 2
   for ((try = 1; try <= tries; try++)); do
+    # Without a window manager to announce the window in front, the trainer looks every 200 ms,
+    # and takes its keys back once it has seen the game there: it must have seen another window
+    # first (its caption waits for the game) and then the game.
+    if ! { e2e_focus_target && vt_wait 5 native_waiting; }; then
+      check_fail "$what: setup: the trainer did not see another window in front"
+      return
+    fi
     if ! e2e_focus_game; then
       check_fail "$what: setup: the game is not the foreground window ($(e2e_probe foreground))"
+      return
+    fi
+    if ! vt_wait 5 eval '! native_waiting'; then
+      check_fail "$what: setup: the trainer did not see the game in front"
       return
     fi
     e2e_game_mark

@@ -63,6 +63,9 @@ else
   vt_wait 5 e2e_trainer_hidden && check_pass "show-hide: hides it again" ||
     check_fail "show-hide: the window stays shown"
 fi
+# Hidden, the trainer's window took the X focus with it, and Wine never saw the Ctrl of the last
+# press go up: let go of it where Wine sees it, or the next code would arrive as Ctrl+letters.
+e2e_focus_target && xdotool key ctrl
 e2e_stop_trainer
 
 # A key another program holds: named in the caption, in the window's language; the rest work.
