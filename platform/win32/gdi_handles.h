@@ -1,7 +1,13 @@
 #pragma once
 // Owners for the GDI and USER handles the runtime makes, so no path leaks one.
 
-#include "platform/win32/win32.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 namespace platform::win32 {
 

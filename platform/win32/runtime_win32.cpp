@@ -1,6 +1,5 @@
-#include "platform/win32/runtime_win32.h"
-
 #include "platform/exit_routine.h"
+#include "platform/win32/win32.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/win32.h"
 
 namespace platform::win32 {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/x11/runtime_x11.h"
+#include "platform/x11/x11.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ using namespace x11;
 namespace {
 
 Atom InstanceSelection(Display* d) {
-  if (d == Connection()) return TheRuntime().atoms[kInstanceSelection];
+  if (d == CurrentDisplay()) return TheRuntime().atoms[kInstanceSelection];
   return XInternAtom(d, InstanceSelectionName(DefaultScreen(d)).text, False);
 }
 
@@ -25,7 +25,7 @@ InstanceSelectionName::InstanceSelectionName(int screen) {
 }  // namespace x11
 
 InstanceClaim ClaimInstance() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (!d) return InstanceClaim::Claimed;
   const Atom selection = InstanceSelection(d);
   // Looked at and taken in one go, so two starts at once cannot both find it free.
@@ -42,7 +42,7 @@ InstanceClaim ClaimInstance() {
 }
 
 bool ShowRunningInstance() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (!d) return false;
   const Window owner = XGetSelectionOwner(d, InstanceSelection(d));
   if (owner == None) return false;

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/x11/runtime_x11.h"
+#include "platform/x11/x11.h"
 
 namespace platform {
 
@@ -82,7 +82,7 @@ void StopIfAsked() {
   x11::SuspendHotkeys();
   raise(SIGSTOP);
   x11::RegrabHotkeys();
-  XFlush(Connection());
+  XFlush(CurrentDisplay());
 }
 
 void OnKeyPress(const XKeyEvent& key) {
@@ -131,7 +131,8 @@ void OnClientMessage(const XClientMessageEvent& message) {
 }
 
 void WaitForEvents() {
-  pollfd fds[2] = {{ConnectionNumber(Connection()), POLLIN, 0}, {loopSignals.pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{ConnectionNumber(CurrentDisplay()), POLLIN, 0},
+                   {loopSignals.pipe[0], POLLIN, 0}};
   const nfds_t count = loopSignals.pipe[0] < 0 ? 1 : 2;
   while (poll(fds, count, NextTimerTimeout()) < 0 && errno == EINTR) {
     if (loopSignals.pipe[0] >= 0) break;  // the signal may be one of ours: look at the pipe
@@ -176,10 +177,10 @@ void Handle(XEvent& event) {
 }
 
 void PumpEvents() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (!d) return;
   XSync(d, False);
-  while (Connection() && XPending(d) > 0) {
+  while (CurrentDisplay() && XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
     Handle(event);
@@ -192,7 +193,7 @@ void PumpEvents() {
 using namespace x11;
 
 void RunMessageLoop() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (!d || !MainWindow()) return;
   TheRuntime().loopEntered = true;
   CatchLoopSignals();

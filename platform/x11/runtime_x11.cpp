@@ -1,5 +1,3 @@
-#include "platform/x11/runtime_x11.h"
-
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/exit_routine.h"
+#include "platform/x11/x11.h"
 
 namespace platform {
 
@@ -18,7 +17,7 @@ constinit Runtime runtime;
 
 Runtime& TheRuntime() { return runtime; }
 
-Display* Connection() { return TheRuntime().display.get(); }
+Display* CurrentDisplay() { return TheRuntime().display.get(); }
 Window MainWindow() { return TheRuntime().units[0]; }
 
 std::size_t UnitCount() {
@@ -37,15 +36,11 @@ EventResult Raise(UnitId unit, Event event, EventArgs args) {
   return RaiseEvent(TheRuntime().form, TheRuntime().eventsEnabled, unit, event, args);
 }
 
-std::int32_t ModifierState(unsigned state) {
-  return x11::ModifierState(state, x11::CurrentModifierMasks());
-}
-
 // The window is gone, by our hand or another's: its units and hotkeys go with it, and the loop
 // ends if it runs.
 void WindowGone() {
   x11::DropHotkeys(MainWindow());
-  XFlush(Connection());  // the keys are free for others now, not when the process ends
+  XFlush(CurrentDisplay());  // the keys are free for others now, not when the process ends
   TheRuntime().units = {};
   TheRuntime().shown = {};
   TheRuntime().lastClick = {};
@@ -54,7 +49,7 @@ void WindowGone() {
 
 void CloseMainWindow() {
   if (!MainWindow() || Refused(Raise(0, Event::CloseQuery))) return;
-  XDestroyWindow(Connection(), MainWindow());
+  XDestroyWindow(CurrentDisplay(), MainWindow());
   WindowGone();
 }
 
@@ -62,7 +57,7 @@ void CloseMainWindow() {
 bool MainWindowAlive() {
   if (!MainWindow()) return false;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(Connection(), MainWindow(), &attributes)) return true;
+  if (XGetWindowAttributes(CurrentDisplay(), MainWindow(), &attributes)) return true;
   WindowGone();
   return false;
 }
@@ -81,18 +76,17 @@ void DispatchWaiting() {
   TheRuntime().eventsEnabled = enabled;
 }
 
-Display* CurrentDisplay() { return Connection(); }
-
 const ModifierMasks& CurrentModifierMasks() {
   if (!TheRuntime().modifierMasks)
-    TheRuntime().modifierMasks = Connection() ? ReadModifierMasks(Connection()) : ModifierMasks{};
+    TheRuntime().modifierMasks =
+        CurrentDisplay() ? ReadModifierMasks(CurrentDisplay()) : ModifierMasks{};
   return *TheRuntime().modifierMasks;
 }
 
 const KeyboardMap& CurrentKeyboardMap() {
   std::optional<KeyboardMap>& map = TheRuntime().keyboardMap;
   if (!map) {
-    if (Display* d = Connection()) {
+    if (Display* d = CurrentDisplay()) {
       map.emplace(ReadKeyboardMap(d));
     } else {
       map.emplace();
@@ -134,18 +128,18 @@ void InitRuntime() {
                   named);
     x11::FailStartup(why);
   }
-  x11::InstanceSelectionName selection(DefaultScreen(Connection()));
+  x11::InstanceSelectionName selection(DefaultScreen(CurrentDisplay()));
   std::array<char*, kAtomCount> names{};
   for (int i = 0; i < kAtomCount; ++i) names[i] = const_cast<char*>(kAtomNames[i]);
   names[kInstanceSelection] = selection.text;
-  XInternAtoms(Connection(), names.data(), kAtomCount, False, TheRuntime().atoms.data());
+  XInternAtoms(CurrentDisplay(), names.data(), kAtomCount, False, TheRuntime().atoms.data());
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
-  TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(Connection()));
+  TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(CurrentDisplay()));
 }
 
 void LoadStartupWindow(const Form& form) {
-  if (!Connection()) FailStartup("the runtime has no display");
+  if (!CurrentDisplay()) FailStartup("the runtime has no display");
   TheRuntime().form = &form;
   TheRuntime().units = {};
   TheRuntime().shown = {};
@@ -158,7 +152,7 @@ void LoadStartupWindow(const Form& form) {
   TheRuntime().hiddenAt.reset();
   DispatchWaiting();
   if (!BuildWindow(form)) {
-    if (MainWindow()) XDestroyWindow(Connection(), MainWindow());
+    if (MainWindow()) XDestroyWindow(CurrentDisplay(), MainWindow());
     FailStartup("the start-up window could not be loaded");
   }
   DispatchWaiting();
@@ -171,7 +165,7 @@ void LoadStartupWindow(const Form& form) {
   }
   // A window that starts hidden is centred when it is first shown, on the monitor it goes to then.
   if (MainWindowAlive() && form.units[0].visible) ShowMainWindow();
-  XSync(Connection(), False);
+  XSync(CurrentDisplay(), False);
 }
 
 int FinishRuntime() {
@@ -181,12 +175,12 @@ int FinishRuntime() {
   RunExitRoutineOnce();
   TheRuntime().wake = {};
   x11::ReleaseAllHotkeys();
-  if (Connection() && MainWindow()) XDestroyWindow(Connection(), MainWindow());
+  if (CurrentDisplay() && MainWindow()) XDestroyWindow(CurrentDisplay(), MainWindow());
   // Let go of the token before the connection closes, not whenever the server notices: a start
   // right after this one ends must find no instance running.
-  if (Connection() && TheRuntime().instanceToken) {
-    XDestroyWindow(Connection(), TheRuntime().instanceToken);
-    XSync(Connection(), False);
+  if (CurrentDisplay() && TheRuntime().instanceToken) {
+    XDestroyWindow(CurrentDisplay(), TheRuntime().instanceToken);
+    XSync(CurrentDisplay(), False);
   }
   TheRuntime().instanceToken = 0;
   TheRuntime().units = {};

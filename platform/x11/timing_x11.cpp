@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/x11/runtime_x11.h"
+#include "platform/x11/x11.h"
 
 namespace platform {
 

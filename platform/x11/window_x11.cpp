@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/runtime_x11.h"
+#include "platform/x11/x11.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ namespace x11 {
 // manager decides that (without one, the focus follows the pointer anyway).
 void ShowOnRequest() {
   if (!MainWindow()) return;
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   ShowMainWindow();
   XEvent activate{};
   activate.xclient.type = ClientMessage;
@@ -36,7 +36,7 @@ namespace {
 // ICCCM's own properties for window managers that read no others: Latin-1 where that covers
 // the caption, compound text otherwise.
 void SetIcccmCaption(Window window, const std::string& caption) {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
   const int size = static_cast<int>(caption.size());
   char* list[] = {const_cast<char*>(caption.c_str())};
@@ -59,7 +59,7 @@ void SetIcccmCaption(Window window, const std::string& caption) {
 // caption's ICCCM copy needs Xlib's locale tables and the arrow cursor the cursor theme, and
 // loading those would cost the start-up more than anything of the window's own.
 void FinishAfterMap() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (TheRuntime().icccmCaption) {
     SetIcccmCaption(MainWindow(), *TheRuntime().icccmCaption);
     TheRuntime().icccmCaption.reset();
@@ -74,7 +74,7 @@ void FinishAfterMap() {
 // The caption as desktops of this century read it at once; the ICCCM copy of a window not yet
 // shown waits for FinishAfterMap.
 void SetCaption(Window window, const std::string& caption) {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
   const int size = static_cast<int>(caption.size());
   for (const Atom property : {TheRuntime().atoms[kNetWmName], TheRuntime().atoms[kNetWmIconName]}) {
@@ -97,12 +97,12 @@ void SetSizeHints(Window window, ScreenPoint origin, int width, int height) {
     size->width = size->min_width = size->max_width = width;
     size->height = size->min_height = size->max_height = height;
     size->win_gravity = StaticGravity;
-    XSetWMNormalHints(Connection(), window, size.get());
+    XSetWMNormalHints(CurrentDisplay(), window, size.get());
   }
 }
 
 void SetWindowManagerHints(Window window, ScreenPoint origin, int width, int height) {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   SetSizeHints(window, origin, width, height);
   if (const x11::XMemory<XWMHints> wm{XAllocWMHints()}) {
     wm->flags = InputHint | StateHint;
@@ -140,7 +140,7 @@ void SetIcon(Window window, const WindowSettings& settings) {
   // Without one the window manager shows its default icon.
   const std::vector<unsigned long> icon = x11::IconFor(settings.iconResource);
   if (icon.empty()) return;
-  XChangeProperty(Connection(), window, TheRuntime().atoms[kNetWmIcon], XA_CARDINAL, 32,
+  XChangeProperty(CurrentDisplay(), window, TheRuntime().atoms[kNetWmIcon], XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                   static_cast<int>(icon.size()));
 }
@@ -156,7 +156,7 @@ int ClientWidth(const UnitDef& def) { return std::max(1, ClientBox(def).width); 
 int ClientHeight(const UnitDef& def) { return std::max(1, ClientBox(def).height); }
 
 Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const int screen = DefaultScreen(d);
   const int width = ClientWidth(def), height = ClientHeight(def);
   // Placed for good just before it is shown, once the window manager has told its frame.
@@ -183,7 +183,7 @@ Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
 void MoveMainWindow(ScreenPoint origin) {
   const UnitDef& def = TheRuntime().form->units[0];
   SetSizeHints(MainWindow(), origin, ClientWidth(def), ClientHeight(def));
-  XMoveWindow(Connection(), MainWindow(), origin.x, origin.y);
+  XMoveWindow(CurrentDisplay(), MainWindow(), origin.x, origin.y);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ void MoveMainWindow(ScreenPoint origin) {
 // system places new windows on. Done before the first mapping with the frame the window manager
 // promises, and checked once after it (see CheckCentredOnMap).
 void CentreBeforeMapping() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const int screen = DefaultScreen(d);
   const ScreenArea monitor = x11::NewWindowMonitor(d, screen);
   const FrameExtents frame = x11::AwaitFrameExtents(d, MainWindow(), RootWindow(d, screen));
@@ -207,7 +207,7 @@ void CheckCentredOnMap() {
   if (!TheRuntime().centreOnMap || !TheRuntime().form) return;
   const ScreenArea monitor = *TheRuntime().centreOnMap;
   TheRuntime().centreOnMap.reset();
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const Window root = RootWindow(d, DefaultScreen(d));
   const FrameExtents frame = x11::ReadFrameExtents(d, MainWindow()).value_or(FrameExtents{});
   const UnitDef& def = TheRuntime().form->units[0];
@@ -220,7 +220,7 @@ void CheckCentredOnMap() {
 
 // Withdrawn rather than only unmapped, so a window manager lets go of it too.
 void HideMainWindow() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(d, MainWindow(), &attributes) && attributes.map_state != IsUnmapped) {
     TheRuntime().hiddenAt = x11::RootOrigin(d, MainWindow(), attributes.root);
@@ -233,7 +233,7 @@ void HideMainWindow() {
 // its own (one puts the window where its frame was, so each hide and show would move it up by
 // the title bar's height).
 void ShowMainWindow() {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (!TheRuntime().centred) {
     TheRuntime().centred = true;
     CentreBeforeMapping();
@@ -267,7 +267,7 @@ UnitDef UnitAtDpi(const UnitDef& def) {
 }
 
 bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   const UnitDef def = UnitAtDpi(formDef);
   const int width = std::max(1, def.width), height = std::max(1, def.height);
   Window window = 0;
@@ -303,7 +303,7 @@ bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
 
 bool BuildWindow(const Form& form) {
   if (form.units.empty() || form.units.size() > kMaxUnits) return false;
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   x11::ErrorTrap trap(d);
   const Window window = CreateMainWindow(form.units[0], form.window);
   if (!window) return false;
@@ -330,7 +330,7 @@ using namespace x11;
 void SetVisible(const Form& form, UnitId unit, bool visible) {
   const auto window = static_cast<Window>(UnitHandle(form, unit));
   if (!window) return;
-  Display* d = Connection();
+  Display* d = CurrentDisplay();
   if (unit == 0) {
     if (visible) {
       ShowMainWindow();
@@ -360,7 +360,7 @@ void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
   std::string caption = x11::Utf8FromFormBytes(form.units[window].text);
   caption.append(note);
   SetCaption(handle, caption);
-  XFlush(Connection());
+  XFlush(CurrentDisplay());
 }
 
 }  // namespace platform
