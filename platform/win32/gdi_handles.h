@@ -1,12 +1,7 @@
 #pragma once
 // Owners for the GDI and USER handles the runtime makes, so no path leaks one.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// Part of win32.h, which sets up <windows.h> for the backend before it includes this.
 #include <windows.h>
 
 namespace platform::win32 {

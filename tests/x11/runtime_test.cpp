@@ -106,6 +106,30 @@ std::vector<XEvent> Requests(const xclient::Client& manager, int type) {
   return requests;
 }
 
+// Plays the window manager for a window that asked to be mapped: frames it with 4 pixel sides and
+// a 24 pixel title, the frame at the screen's top-left corner, and maps it; the runtime must then
+// ask once to move it so that the frame sits centred. Returns that request.
+XConfigureRequestEvent FrameAtTopLeftAndExpectOneMoveToCentre(xclient::Client& manager,
+                                                              Window window) {
+  Display* d = manager.get();
+  const long extents[4] = {4, 4, 24, 4};
+  XChangeProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
+  XMoveWindow(d, window, 4, 24);
+  XMapWindow(d, window);
+  manager.Sync();
+  platform::x11::PumpEvents();
+  const std::vector<XEvent> moves = Requests(manager, ConfigureRequest);
+  EXPECT_EQ(moves.size(), 1u);
+  if (moves.size() != 1) return {};
+  const XConfigureRequestEvent& move = moves[0].xconfigurerequest;
+  const int screen = DefaultScreen(d);
+  EXPECT_EQ(move.value_mask & (CWX | CWY), static_cast<unsigned long>(CWX | CWY));
+  EXPECT_EQ(move.x, (DisplayWidth(d, screen) - (kClientWidth + 8)) / 2 + 4);
+  EXPECT_EQ(move.y, (DisplayHeight(d, screen) - (kClientHeight + 28)) / 2 + 24);
+  return move;
+}
+
 // A window manager that puts a new window where it likes, in a frame it never told of: the
 // window is moved once, so that the frame it has sits centred on the screen.
 TEST_F(Runtime, AWindowManagersOwnPlacementIsCorrectedOnceToCentreTheFrame) {
@@ -115,22 +139,8 @@ TEST_F(Runtime, AWindowManagersOwnPlacementIsCorrectedOnceToCentreTheFrame) {
   Load();
   ASSERT_EQ(Requests(client_, MapRequest).size(), 1u);
 
-  // Framed with 4 pixel sides and a 24 pixel title, the frame at the screen's top-left corner.
-  const long extents[4] = {4, 4, 24, 4};
-  XChangeProperty(manager, window_, XInternAtom(manager, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
-                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
-  XMoveWindow(manager, window_, 4, 24);
-  XMapWindow(manager, window_);
-  client_.Sync();
-  platform::x11::PumpEvents();
-
-  const std::vector<XEvent> moves = Requests(client_, ConfigureRequest);
-  ASSERT_EQ(moves.size(), 1u);
-  const XConfigureRequestEvent& move = moves[0].xconfigurerequest;
-  const int screen = DefaultScreen(manager);
-  ASSERT_EQ(move.value_mask & (CWX | CWY), static_cast<unsigned long>(CWX | CWY));
-  EXPECT_EQ(move.x, (DisplayWidth(manager, screen) - (kClientWidth + 8)) / 2 + 4);
-  EXPECT_EQ(move.y, (DisplayHeight(manager, screen) - (kClientHeight + 28)) / 2 + 24);
+  const XConfigureRequestEvent move = FrameAtTopLeftAndExpectOneMoveToCentre(client_, window_);
+  ASSERT_FALSE(HasFailure());
 
   // Granted, it stays there: no second move.
   XMoveWindow(manager, window_, move.x, move.y);
@@ -187,19 +197,8 @@ TEST_F(Runtime, AWindowThatStartsHiddenIsBuiltButNotShownUntilAskedAndThenCentre
   ASSERT_EQ(Requests(client_, MapRequest).size(), 1u);
   // Placed by the manager in a frame it never told of, it is moved once to centre the frame, as
   // a window shown at start is.
-  const long extents[4] = {4, 4, 24, 4};
-  XChangeProperty(manager, window_, XInternAtom(manager, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
-                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents), 4);
-  XMoveWindow(manager, window_, 4, 24);
-  XMapWindow(manager, window_);
-  client_.Sync();
-  platform::x11::PumpEvents();
-  const std::vector<XEvent> moves = Requests(client_, ConfigureRequest);
-  ASSERT_EQ(moves.size(), 1u);
-  const XConfigureRequestEvent& move = moves[0].xconfigurerequest;
-  const int screen = DefaultScreen(manager);
-  EXPECT_EQ(move.x, (DisplayWidth(manager, screen) - (kClientWidth + 8)) / 2 + 4);
-  EXPECT_EQ(move.y, (DisplayHeight(manager, screen) - (kClientHeight + 28)) / 2 + 24);
+  FrameAtTopLeftAndExpectOneMoveToCentre(client_, window_);
+  if (HasFailure()) return;
 
   platform::SetVisible(form, app::TrainerWindow, false);
   EXPECT_FALSE(platform::IsVisible(form, app::TrainerWindow));
