@@ -13,6 +13,15 @@ check_fail() {
 
 check_pass() { echo "ok: $*"; }
 
+# The trainer window's text NAME (caption, caption.en), as the form shows it.
+E2E_FORM_TEXTS=$(dirname "${BASH_SOURCE[0]}")/shared/form_texts.txt
+form_text() {
+  local text
+  text=$(sed -n "s/^$1 //p" "$E2E_FORM_TEXTS")
+  [ -n "$text" ] || { echo "FAIL: setup: no text '$1' in $E2E_FORM_TEXTS" >&2; return 1; }
+  echo "$text"
+}
+
 # Ends the script: exit 1 if any check failed.
 check_finish() {
   if [ "$CHECK_FAILS" -gt 0 ]; then

@@ -111,7 +111,7 @@ e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target" "150 100"; }
 # A click, the last resort, goes to the corner of its note, where a left click does nothing.
 e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION" "$(e2e_trainer_point 370 156)"; }
 
-E2E_CAPTION="Vantrope修改器V1.0  By：Ketterly"
+E2E_CAPTION=$(form_text caption)
 
 # The target's edit text, as typed so far.
 e2e_clear_target() { e2e_probe clear; }

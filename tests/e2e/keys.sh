@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The trainer's hotkeys seen from the focused window: each digit hotkey types its code and
-# nothing else, other keys pass through untouched, a held hotkey types once per auto-repeat,
-# feedback messages from other programs type only for issued identifiers, and a digit another
-# program holds is left to that program while the rest keep working.
+# The Windows build's own hotkey cases, seen from the focused window: feedback messages from other
+# programs type only for identifiers the trainer gave out, and a digit another program holds is
+# left to that program while the rest keep working. What the hotkeys type, the keys that pass
+# through and a held hotkey are the shared suite's (shared/keys.sh), for both builds.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -33,32 +33,6 @@ check_hotkeys() {
   done
 }
 HOTKEYS=$(grep -v '^#' "$(dirname "$0")/hotkeys.txt")
-
-# A held hotkey repeats with the keyboard: k >= 2 whole copies of the code, one after another.
-check_held_hotkey() {
-  xset q | grep -q 'auto repeat: *on' || xset r on
-  e2e_clear_target
-  if ! e2e_focus_target; then
-    check_fail "held 3: setup: the target is not the foreground window"
-    return
-  fi
-  xdotool keydown 3
-  sleep 1.5 # how long the key is held, not a wait for a result
-  xdotool keyup 3
-  vt_wait 20 e2e_text_settled
-  local copies=$((${#TEXT} / 8)) want="" want_keys=() i
-  for ((i = 0; i < copies; i++)); do
-    want+=quiltbox
-    want_keys+=("$(e2e_code_keys QUILTBOX)")
-  done
-  local log
-  log=$(e2e_probe keys)
-  if [ "$copies" -ge 2 ] && [ "$TEXT" = "$want" ] && [ "$log" = "${want_keys[*]}" ]; then
-    check_pass "holding 3 types 'quiltbox' $copies times, each copy whole"
-  else
-    check_fail "holding 3: got '$TEXT' (keys '$log'), want 'quiltbox' repeated at least twice"
-  fi
-}
 
 # The feedback message from another program (ID WANT lines on stdin): only an identifier the
 # trainer was issued for a key types that key's code. Key 7, typed after the synchronous send,
@@ -92,29 +66,6 @@ if ! e2e_start_target || ! e2e_start_trainer; then
   check_fail "setup: the target or the trainer did not show its window"
   check_finish
 fi
-# NumLock on, and Wine's copy of it in step before the first case: Wine catches up with the
-# X lock state at the next key it sees, by injecting a NumLock press of its own.
-if ! { e2e_numlock_on && e2e_focus_target && xdotool key KP_End && e2e_wait_text 1; }; then
-  check_fail "setup: NumLock on: keypad 1 typed '${TEXT:-}' into the target, want '1'"
-fi
-
-check_hotkeys <<<"$HOTKEYS"
-
-# Keys that are not hotkeys reach the target as themselves. The keypad keys are pressed by
-# their keycodes' base names with NumLock on, so xdotool does not toggle NumLock around them.
-while read -r name keys text log; do
-  check_typed "$name" "$keys" "$text" "$log"
-done <<'EOF'
-key-7        7          7  37
-key-0        0          0  30
-shift+3      shift+3    #  10 33
-shift+8      shift+8    *  10 38
-keypad-1     KP_End     1  61
-keypad-3     KP_Next    3  63
-keypad-9     KP_Prior   9  69
-EOF
-
-check_held_hotkey
 check_feedback <<'EOF'
 0 -
 33000 -

@@ -6,7 +6,7 @@
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
-E2E_CAPTION_EN="Vantrope Trainer V1.0  By: Ketterly"
+E2E_CAPTION_EN=$(form_text caption.en)
 GAME_NAME=$(basename "$VT_GAME")
 
 if ! e2e_start_target; then

@@ -5,10 +5,10 @@
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
-EXPECTED_TEXTS='caption Vantrope修改器V1.0  By：Ketterly
-VantropeLabel 开户功能是按F1 F2 不是1 2
-VantropeLabel 制作人：By:Ketterly
-VantropeLabel 1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n5得到一辆坦克   \r\n6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n9变成黑手党成员'
+EXPECTED_TEXTS="caption $(form_text caption)
+VantropeLabel $(form_text note)
+VantropeLabel $(form_text credit)
+VantropeLabel $(form_text keylist)"
 
 # Glyph-free client regions (x y width height) whose colours the layout fixes: the top rows
 # (background left of the credit line, then each label's first rows), a column of each label

@@ -1,9 +1,11 @@
 // The end-to-end tests' own X client.
 //   helper idle            stays connected until killed, so the server never resets between
 //                          the programs a test starts
-//   helper target FILE     a window named "VT X11 Target" (class "vt-target", "VT-Target") that
-//                          appends what each key press types to FILE; prints its window id once
-//                          it is on the screen
+//   helper target FILE [PRESSES]
+//                          a window named "VT X11 Target" (class "vt-target", "VT-Target") that
+//                          appends what each key press types to FILE, and the press's keysym
+//                          name and a space to PRESSES; prints its window id once it is on the
+//                          screen
 //   helper hold KEY MS     holds KEY (a keysym name) down for MS milliseconds, auto-repeating
 //   helper close WINDOW    asks WINDOW to close, as a window manager's close button does
 //   helper game KEYS POLLED
@@ -55,7 +57,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: helper idle | target FILE | game KEYS POLLED | hold KEYSYM MS | close WINDOW"
+               "usage: helper idle | target FILE [PRESSES] | game KEYS POLLED | hold KEYSYM MS | close WINDOW"
                " | windows FILE | keysdown | burst GAP_MS HOLD_MS KEYSYM... | grab KEYSYM\n");
   return 2;
 }
@@ -105,13 +107,27 @@ int Idle(Display* display) {
   return 0;
 }
 
-int Target(Display* display, const char* path) {
+// The keysym a key press means with Shift and the locks applied, e.g. "numbersign" for Shift+3:
+// text alone would not tell a letter typed plainly from one typed some other way.
+void AppendPress(XKeyEvent& key, const char* path) {
+  char text[8];
+  KeySym keysym = NoSymbol;
+  XLookupString(&key, text, sizeof text, &keysym, nullptr);
+  const char* name = XKeysymToString(keysym);
+  const std::string entry = std::string(name ? name : "NoSymbol") + " ";
+  Append(path, entry.data(), entry.size());
+}
+
+int Target(Display* display, const char* path, const char* pressesPath) {
   const Window window = ShowWindow(display, "VT X11 Target", "vt-target", "VT-Target");
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
     ReportMapped(event, window);
-    if (event.type == KeyPress) AppendTyped(event.xkey, path);
+    if (event.type != KeyPress) continue;
+    // The presses first: once the text shows a key, its press is on record too.
+    if (pressesPath) AppendPress(event.xkey, pressesPath);
+    AppendTyped(event.xkey, path);
   }
   return 0;
 }
@@ -352,8 +368,8 @@ int main(int argc, char** argv) {
   int result = 2;
   if (command == "idle") {
     result = Idle(display);
-  } else if (command == "target" && argc == 3) {
-    result = Target(display, argv[2]);
+  } else if (command == "target" && (argc == 3 || argc == 4)) {
+    result = Target(display, argv[2], argc == 4 ? argv[3] : nullptr);
   } else if (command == "hold" && argc == 4) {
     result = Hold(display, argv[2], std::atol(argv[3]));
   } else if (command == "close" && argc == 3) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The trainer's hotkeys seen from the focused window: each digit hotkey types its code in lower
-# case and nothing else, other digits pass through untouched, a held hotkey types its code once
-# per auto-repeat, and the hotkeys work with Num Lock or Caps Lock on.
+# The native program's own hotkey cases, seen from the focused window: the hotkeys work with Caps
+# Lock on, and a trainer stopped from its terminal leaves the keys alone. What the hotkeys type,
+# with Num Lock off or on, the keys that pass through and a held hotkey are the shared suite's
+# (tests/e2e/shared/keys.sh), for both builds.
 source "$(dirname "$0")/lib.sh"
 
 x_start_trainer || { check_fail "setup: the trainer's window did not show"; check_finish; }
@@ -22,28 +23,9 @@ check_typed() {
   fi
 }
 
-while read -r key code; do
-  check_typed "hotkey $key" "$key" "${code,,}"
-done < <(grep -v '^#' "$(dirname "$0")/../../e2e/hotkeys.txt")
-
-check_typed "keys 7 and 0" "7 0" "70"
-
-# Held for a second and a half, the key auto-repeats: the code arrives whole, several times.
-xset r on
-if x_focus_target; then
-  "$VT_HELPER" hold 3 1500
-  if vt_wait 10 x_typed_settled && [[ $TYPED =~ ^(quiltbox){2,}$ ]]; then
-    check_pass "held key 3 types 'quiltbox' $((${#TYPED} / 8)) times"
-  else
-    check_fail "held key 3: got '$TYPED', want 'quiltbox' repeated"
-  fi
-else
-  check_fail "held key: setup: could not focus the target"
-fi
-
-# The grabs cover the lock modifiers. With Caps Lock on the letters come out as capitals, as
-# they would from the keyboard.
-for lock in "Num Lock:Num_Lock:goblet" "Caps Lock:Caps_Lock:GOBLET"; do
+# The grabs cover the lock modifiers (Num Lock: the shared suite). With Caps Lock on the letters
+# come out as capitals, as they would from the keyboard.
+for lock in "Caps Lock:Caps_Lock:GOBLET"; do
   IFS=: read -r name keysym want <<<"$lock"
   xdotool key "$keysym"
   if ! vt_wait 5 x_lock_on "$name"; then

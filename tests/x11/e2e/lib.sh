@@ -11,6 +11,7 @@ fi
 
 X_TMP=$(mktemp -d)
 X_TYPED=$X_TMP/typed
+X_PRESSES=$X_TMP/presses
 
 x_cleanup() {
   vt_end_all
@@ -48,17 +49,20 @@ x_trainer_unmapped() { [ "$(x_map_state "$TRAINER_XID")" = IsUnMapped ]; }
 # Waits up to SECONDS for the trainer to end; sets EXIT_CODE.
 x_wait_trainer_exit() { vt_wait_exit "$TRAINER_PID" "$1"; }
 
-# A window that records what is typed into it; sets TARGET_XID.
+# A window that records what is typed into it, and the keysym of each key press; sets
+# TARGET_XID.
 x_start_target() {
   : >"$X_TYPED"
+  : >"$X_PRESSES"
   # Emptied first: the last target's id must not pass for this one's before it writes its own.
   : >"$X_TMP/target.out"
-  "$VT_HELPER" target "$X_TYPED" </dev/null >"$X_TMP/target.out" 2>&1 &
+  "$VT_HELPER" target "$X_TYPED" "$X_PRESSES" </dev/null >"$X_TMP/target.out" 2>&1 &
   vt_track $!
   vt_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
 }
 x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
-x_focus_target() { : >"$X_TYPED" && x_focus "$TARGET_XID"; }
+x_clear_target() { : >"$X_TYPED" && : >"$X_PRESSES"; }
+x_focus_target() { x_clear_target && x_focus "$TARGET_XID"; }
 
 # A window that reads the keyboard as games do: key presses go to X_TYPED, as with the target,
 # and the letter keys its once-a-frame look at the keyboard saw go down to X_POLLED; sets

@@ -81,8 +81,9 @@ x_locks_off
 GRABBER=$!
 vt_track "$GRABBER"
 if vt_wait 20 grep -qx grabbed "$X_TMP/grab.out"; then
-  # OPTION | the caption
-  while IFS='|' read -r option want; do
+  # OPTION | the form's caption | what the trainer adds to it
+  while IFS='|' read -r option caption note; do
+    want="$(form_text "$caption")$note"
     what="key 5 held elsewhere${option:+, $option}"
     if ! x_start_trainer --hotkey="5 GOBLET" --hotkey="6 TORNADO" $option; then
       check_fail "$what: setup: the trainer's window did not show"
@@ -103,8 +104,8 @@ if vt_wait 20 grep -qx grabbed "$X_TMP/grab.out"; then
     [ -z "$(s_trainer_stderr)" ] && check_pass "$what: nothing on stderr, to its end" ||
       check_fail "$what: stderr '$(s_trainer_stderr)'"
   done <<'EOF_CASES'
-|Vantrope修改器V1.0  By：Ketterly — 按键已被其他程序占用: 5
---language=en|Vantrope Trainer V1.0  By: Ketterly — keys held by another program: 5
+|caption| — 按键已被其他程序占用: 5
+--language=en|caption.en| — keys held by another program: 5
 EOF_CASES
 else
   check_fail "setup: the helper could not grab key 5: $(cat "$X_TMP/grab.out")"
@@ -186,7 +187,7 @@ else
 fi
 
 # ---- The English window ----
-want="Vantrope Trainer V1.0  By: Ketterly"
+want=$(form_text caption.en)
 if x_start_trainer --language=en; then
   check_pass "--language=en: the window shows"
   vt_wait 10 s_caption_is "$want" && check_pass "--language=en: the caption reads '$CAPTION'" ||

@@ -1,0 +1,26 @@
+# What a suite written once for both builds runs on: the driver its first argument names (wine:
+# the Windows build under Wine; x11: the native program), each defining the same drv_ functions
+# over its own system's tools. Source it from a suite with the suite's arguments.
+#
+#   drv_start_target          the window typed into; fails if it does not show
+#   drv_start_trainer ARGS... the trainer with ARGS, and its window shown; sets TRAINER_PID
+#   drv_stop_trainer          ends the trainer started last and waits until it is gone
+#   drv_caption               prints the trainer window's caption
+#   drv_clear_target          forgets what the target was typed so far
+#   drv_focus_target          the target in front with the keyboard focus, as the trainer sees it
+#   drv_press KEYS...         presses and releases KEYS (xdotool's key names) one after another
+#   drv_hold KEY MS           holds KEY down for MS milliseconds, the keyboard auto-repeating
+#   drv_wait_typed WANT       waits until the target shows WANT and nothing more comes; sets TYPED
+#   drv_typed_settled         true once something is typed and nothing more comes; sets TYPED
+#   drv_presses_are NAMES...  true if the target's key presses since it was cleared were NAMES
+#                             (keysym names with Shift and the locks applied, e.g. Shift_L
+#                             numbersign); sets PRESSES to what the system recorded
+#   drv_numlock_on            Num Lock on, and seen on by the programs; back as it was at the end
+
+case ${1:-} in
+  wine | x11) source "$(dirname "${BASH_SOURCE[0]}")/driver_$1.sh" ;;
+  *)
+    echo "usage: $0 wine|x11"
+    exit 2
+    ;;
+esac

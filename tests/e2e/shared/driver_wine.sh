@@ -1,0 +1,59 @@
+# The shared suites' driver for the Windows build under Wine: the test's target window and the
+# probe tell what arrived; keys go in through the X server Wine draws on. Source driver.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e_lib.sh"
+
+# Wine catches up with the X lock state at the next key it sees, by injecting a NumLock press of
+# its own, which the target would log among the first case's keys: a key that is no hotkey,
+# typed once the target is up, brings Wine's copy in step whatever an earlier script left.
+drv_start_target() {
+  e2e_start_target && e2e_clear_target && e2e_focus_target && xdotool key 7 &&
+    drv_wait_typed 7 && e2e_clear_target
+}
+drv_start_trainer() { e2e_start_trainer "$@"; }
+drv_stop_trainer() { e2e_stop_trainer; }
+drv_caption() { e2e_probe caption; }
+drv_clear_target() { e2e_clear_target; }
+drv_focus_target() { e2e_focus_target; }
+drv_press() { xdotool key "$@"; }
+drv_hold() {
+  xset q | grep -q 'auto repeat: *on' || xset r on
+  xdotool keydown "$1"
+  sleep "$(awk -v ms="$2" 'BEGIN { print ms / 1000 }')" # how long the key is held
+  xdotool keyup "$1"
+}
+drv_wait_typed() {
+  e2e_wait_text "$1"
+  local typed=$?
+  TYPED=$TEXT
+  return $typed
+}
+drv_typed_settled() {
+  e2e_text_settled
+  local settled=$?
+  TYPED=$TEXT
+  return $settled
+}
+
+# The target logs the virtual key of each key-down: a keysym name's key, as Windows knows it.
+wine_vk() {
+  case $1 in
+    [a-z0-9]) printf '%02X' "'${1^^}" ;;
+    Shift_L) echo 10 ;;
+    numbersign) echo 33 ;;
+    asterisk) echo 38 ;;
+    KP_[0-9]) echo "6${1#KP_}" ;;
+    *) echo "?$1" ;;
+  esac
+}
+drv_presses_are() {
+  local name want=()
+  for name; do want+=("$(wine_vk "$name")"); done
+  PRESSES=$(e2e_probe keys)
+  [ "$PRESSES" = "${want[*]}" ]
+}
+
+# A keypad key brings Wine's copy of the new lock state in step, as at the start.
+drv_numlock_on() {
+  e2e_numlock_on && e2e_clear_target && e2e_focus_target && xdotool key KP_End &&
+    drv_wait_typed 1
+}
