@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,21 +33,39 @@ std::string GbkToUtf8(std::string_view gbk) {
 
 const platform::UnitDef& Unit(platform::UnitId id) { return app::trainerWindow.units[id]; }
 
+// A text of the window as every end-to-end suite expects it, from their one data file: what the
+// program holds and what its tests look for cannot drift apart.
+std::string FormText(const std::string& name) {
+  std::ifstream file(VT_FORM_TEXTS_FILE);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.starts_with(name + " ")) continue;
+    std::string text = line.substr(name.size() + 1);
+    for (std::size_t at; (at = text.find("\\r\\n")) != std::string::npos;) {
+      text.replace(at, 4, "\r\n");
+    }
+    return text;
+  }
+  ADD_FAILURE() << "no text '" << name << "' in " << VT_FORM_TEXTS_FILE;
+  return {};
+}
+
 TEST(TrainerForm, TextsAreTheStoredCodePage936Bytes) {
-  EXPECT_EQ(GbkToUtf8(Unit(app::TrainerWindow).text), "Vantrope修改器V1.0  By：Ketterly");
-  EXPECT_EQ(GbkToUtf8(Unit(app::CreditLine).text), "制作人：By:Ketterly");
-  EXPECT_EQ(GbkToUtf8(Unit(app::Note).text), "开户功能是按F1 F2 不是1 2");
+  EXPECT_EQ(GbkToUtf8(Unit(app::TrainerWindow).text), FormText("caption"));
+  EXPECT_EQ(GbkToUtf8(Unit(app::CreditLine).text), FormText("credit"));
+  EXPECT_EQ(GbkToUtf8(Unit(app::Note).text), FormText("note"));
   EXPECT_EQ(Unit(app::Note).text.size(), 25u);
   EXPECT_EQ(GbkToUtf8(Unit(app::KeyList).font.face), "宋体");
+  app::PrepareTrainerWindow({trainer::Language::English});
+  EXPECT_EQ(GbkToUtf8(Unit(app::TrainerWindow).text), FormText("caption.en"));
+  app::PrepareTrainerWindow({});
+  EXPECT_EQ(GbkToUtf8(Unit(app::TrainerWindow).text), FormText("caption")) << "back in Chinese";
 }
 
 TEST(TrainerForm, KeyListKeepsEveryLineAndItsTrailingSpaces) {
   const std::string_view keyList = Unit(app::KeyList).text;
   EXPECT_EQ(keyList.size(), 152u);
-  EXPECT_EQ(GbkToUtf8(keyList),
-            "1得到神秘武器    \r\n2装甲全满   \r\n3体力全满   \r\n4通缉级别变为0 \r\n"
-            "5得到一辆坦克   \r\n6附近车辆爆炸   \r\n7得到最快的跑车 \r\n8得到拉力赛车    \r\n"
-            "9变成黑手党成员");
+  EXPECT_EQ(GbkToUtf8(keyList), FormText("keylist"));
 }
 
 // The units in form order, which is also their stacking, first on top.
