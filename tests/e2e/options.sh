@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The command line: --help, and each kind of bad argument, show a message box titled with the
-# trainer's caption, with the information or the error icon and text that names what was
-# asked for or what was wrong. While it is up there is no trainer window and key 3 is free for
-# another program; dismissing it ends the process, with 0 for --help and 2 for a bad argument.
+# The Windows build's own command-line cases: what --help and a bad argument say is a message
+# box titled with the trainer's caption. While it is up there is no trainer window and key 3 is
+# free for another program; dismissing it, with Return or its OK button, ends the process, with
+# 0 for --help and 2 for a bad argument. The box's icon and text are the shared suite's
+# (shared/options.sh), for both builds.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -10,14 +11,12 @@ e2e_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
 notice_field() { sed -n "s/^$1 //p" <<<"$NOTICE"; }
 e2e_box_xid() { xdotool search --onlyvisible --name '^Vantrope' 2>/dev/null | head -1; }
 
-# ARGS (separated by ;, so that one may hold a space), the icon, texts the box must show
-# (separated by ;), how it is dismissed and the exit status that must follow.
+# ARGS (separated by ;, so that one may hold a space), how the box is dismissed and the exit
+# status that must follow.
 check_notice() {
-  local args want_icon wants how want_status
+  local args how want_status
   IFS=';' read -ra args <<<"$1"
-  want_icon=$2
-  IFS=';' read -ra wants <<<"$3"
-  how=$4 want_status=$5
+  how=$2 want_status=$3
   local name="${args[*]@Q}"
 
   e2e_spawn /dev/null "$VT_TRAINER" "${args[@]}"
@@ -27,21 +26,13 @@ check_notice() {
     e2e_stop_trainer
     return
   fi
-  local title icon text problems=() want
+  local title text
   title=$(notice_field title)
-  icon=$(notice_field icon)
   text=$(notice_field text)
-  [ "$title" = "$E2E_CAPTION" ] || problems+=("title '$title'")
-  [ "$icon" = "$want_icon" ] || problems+=("icon $icon, want $want_icon")
-  for want in "${wants[@]}"; do
-    [[ $text == *"$want"* ]] || problems+=("no '$want' in the text")
-  done
-  # A bad argument is reported on one line (the probe shows line breaks as \n).
-  [ "$want_status" = 0 ] || [[ $text != *'\n'* ]] || problems+=("more than one line")
-  if [ ${#problems[@]} = 0 ]; then
-    check_pass "$name: a box titled with the caption, $icon icon, text: ${text%%\\n*}"
+  if [ "$title" = "$E2E_CAPTION" ]; then
+    check_pass "$name: a box titled with the caption"
   else
-    check_fail "$name: $(IFS=';'; echo "${problems[*]}"); text: $text"
+    check_fail "$name: title '$title', want '$E2E_CAPTION'; text: $text"
   fi
 
   # Nothing of the trainer meanwhile: no window of its class, shown or not, and key 3 is free.
@@ -84,16 +75,16 @@ check_notice() {
 }
 
 # The quoted argument with a space stays one argument, as Windows programs split command lines.
-while IFS='|' read -r args icon wants how status; do
-  check_notice "$args" "$icon" "$wants" "$how" "$status"
+while IFS='|' read -r args how status; do
+  check_notice "$args" "$how" "$status"
 done <<'EOF'
---help|information|--pace=MS;--help;0 to 1000|Return|0
---pace=abc|error|'--pace=abc';--pace=MS|Return|2
---pace=1001|error|'--pace=1001';--pace=MS|IDOK|2
---pace|error|'--pace';--pace=MS|IDOK|2
---bogus|error|'--bogus';--pace=MS|Return|2
---pace=4 0|error|'--pace=4 0';--pace=MS|IDOK|2
---pace=20;extra|error|'extra';--pace=MS|IDOK|2
+--help|Return|0
+--pace=abc|Return|2
+--pace=1001|IDOK|2
+--pace|IDOK|2
+--bogus|Return|2
+--pace=4 0|IDOK|2
+--pace=20;extra|IDOK|2
 EOF
 
 check_finish

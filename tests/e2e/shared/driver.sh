@@ -16,6 +16,11 @@
 #                             (keysym names with Shift and the locks applied, e.g. Shift_L
 #                             numbersign); sets PRESSES to what the system recorded
 #   drv_numlock_on            Num Lock on, and seen on by the programs; back as it was at the end
+#   drv_run_options ARGS...   runs the trainer with ARGS on its command line to its end, its
+#                             message read and done with as a user would; sets STATUS (the exit
+#                             status; 124: still running), KIND (how the message was shown:
+#                             information, error, or what else came), MESSAGE (its text, line
+#                             breaks as newlines) and LINES (how many lines it takes)
 
 case ${1:-} in
   wine | x11) source "$(dirname "${BASH_SOURCE[0]}")/driver_$1.sh" ;;

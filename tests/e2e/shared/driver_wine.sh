@@ -57,3 +57,26 @@ drv_numlock_on() {
   e2e_numlock_on && e2e_clear_target && e2e_focus_target && xdotool key KP_End &&
     drv_wait_typed 1
 }
+
+# The GUI build has no console to write to: its message is a box, read through the probe (which
+# escapes \r, \n and \\) and dismissed with its OK button; the box's icon is its kind.
+wine_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
+drv_run_options() {
+  STATUS=124 KIND=none MESSAGE= LINES=0
+  e2e_spawn /dev/null "$VT_TRAINER" "$@"
+  TRAINER_PID=$SPAWNED_PID
+  if vt_wait 30 wine_notice_shown; then
+    KIND=$(sed -n 's/^icon //p' <<<"$NOTICE")
+    local text
+    text=$(printf '%b' "$(sed -n 's/^text //p' <<<"$NOTICE")" | tr -d '\r'; echo .)
+    text=${text%.}
+    MESSAGE=${text%$'\n'}
+    LINES=$(($(printf '%s' "$text" | wc -l) + 1))
+    e2e_probe dismiss
+  fi
+  if e2e_wait_trainer_exit 15; then
+    STATUS=$EXIT_CODE
+  else
+    e2e_stop_trainer
+  fi
+}

@@ -40,3 +40,19 @@ drv_numlock_on() {
   x_lock_on 'Num Lock' || xdotool key Num_Lock
   vt_wait 5 x_lock_on 'Num Lock'
 }
+
+# The native build writes its message to a stream: stdout is information, stderr an error.
+drv_run_options() {
+  timeout 10 "$VT_TRAINER" "$@" </dev/null >"$X_TMP/options.out" 2>"$X_TMP/options.err"
+  STATUS=$?
+  local out err
+  out=$(cat "$X_TMP/options.out")
+  err=$(cat "$X_TMP/options.err")
+  if [ -n "$out" ] && [ -z "$err" ]; then
+    KIND=information MESSAGE=$out LINES=$(wc -l <"$X_TMP/options.out")
+  elif [ -z "$out" ] && [ -n "$err" ]; then
+    KIND=error MESSAGE=$err LINES=$(wc -l <"$X_TMP/options.err")
+  else
+    KIND="stdout '$out' and stderr '$err'" MESSAGE= LINES=0
+  fi
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The command line: a bad argument ends the trainer at once with status 2 and one line on stderr
-# that names it and the accepted form, with nothing on stdout, no window made and no key taken;
-# --help prints the usage on stdout and ends with status 0, also without a window.
+# The native build's own command-line cases: --help and a bad argument make no window, and
+# after a bad argument no key is left taken. What the trainer says and the status it ends with
+# are the shared suite's (tests/e2e/shared/options.sh), for both builds.
 source "$(dirname "$0")/lib.sh"
 
 # The target's own window shows the watcher sees windows being made.
@@ -11,16 +11,13 @@ if ! x_start_window_watcher || ! x_start_target || ! x_mark ||
   check_finish
 fi
 
-# ARGS | the argument the message must name, in quotes
-while IFS='|' read -r args named; do
-  read -ra argv <<<"$args"
+while read -ra argv; do
   x_run_trainer "${argv[@]}"
-  name="'$args'"
-  if [ "$STATUS" = 2 ] && [ "$(wc -l <"$X_TMP/run.err")" = 1 ] && [[ $ERR == *"'$named'"* ]] &&
-    [[ $ERR == *--pace=MS* ]] && [ -z "$OUT" ] && [ -z "$MADE" ]; then
-    check_pass "$name: status 2, no window, stderr: $ERR"
+  name="'${argv[*]}'"
+  if [ -z "$MADE" ]; then
+    check_pass "$name: no window (status $STATUS)"
   else
-    check_fail "$name: status $STATUS, windows '$MADE', stdout '$OUT', stderr '$ERR'"
+    check_fail "$name: windows '$MADE', status $STATUS, stdout '$OUT', stderr '$ERR'"
   fi
   # Nothing is left holding the digits: a 3 types itself.
   if x_focus_target && xdotool key 3 && x_wait_typed 3; then
@@ -29,21 +26,20 @@ while IFS='|' read -r args named; do
     check_fail "$name: key 3 afterwards typed '$TYPED', want '3'"
   fi
 done <<'EOF_CASES'
---pace=abc|--pace=abc
---pace=1001|--pace=1001
---pace=|--pace=
---pace|--pace
---pace abc|abc
---bogus|--bogus
-extra|extra
+--pace=abc
+--pace=1001
+--pace=
+--pace
+--pace abc
+--bogus
+extra
 EOF_CASES
 
 x_run_trainer --help
-if [ "$STATUS" = 0 ] && [[ $OUT == "Usage: vantrope-trainer"* ]] && [[ $OUT == *--pace=MS* ]] &&
-  [ -z "$ERR" ] && [ -z "$MADE" ]; then
-  check_pass "--help: the usage on stdout, status 0, no window"
+if [ -z "$MADE" ]; then
+  check_pass "--help: no window"
 else
-  check_fail "--help: status $STATUS, windows '$MADE', stdout '$OUT', stderr '$ERR'"
+  check_fail "--help: windows '$MADE', status $STATUS, stdout '$OUT', stderr '$ERR'"
 fi
 
 check_finish
