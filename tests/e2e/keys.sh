@@ -4,34 +4,10 @@
 # left to that program while the rest keep working. What the hotkeys type, the keys that pass
 # through and a held hotkey are the shared suite's (shared/keys.sh), for both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+# The shared suites' Wine driver (which loads e2e_lib.sh), for their checks of what is typed.
+source "$(dirname "$0")/shared/driver.sh" wine
+source "$(dirname "$0")/shared/typed_checks.sh"
 
-# Presses KEYS into the target and checks the text and the key-down log that arrive.
-check_typed() {
-  local name=$1 keys=$2 want_text=$3 want_keys=$4
-  e2e_clear_target
-  if ! e2e_focus_target; then
-    check_fail "$name: setup: the target is not the foreground window ($(e2e_probe foreground))"
-    return
-  fi
-  xdotool key "$keys"
-  local log
-  e2e_wait_text "$want_text"
-  log=$(e2e_probe keys)
-  if [ "$TEXT" = "$want_text" ] && [ "$log" = "$want_keys" ]; then
-    check_pass "$name types '$want_text'"
-  else
-    check_fail "$name: got text '$TEXT' keys '$log', want '$want_text' keys '$want_keys'"
-  fi
-}
-
-# Each hotkey types its code in lower case: the letters' plain key presses, no Shift, no digit.
-check_hotkeys() {
-  local key code
-  while read -r key code; do
-    check_typed "hotkey $key" "$key" "${code,,}" "$(e2e_code_keys "$code")"
-  done
-}
 HOTKEYS=$(grep -v '^#' "$(dirname "$0")/hotkeys.txt")
 
 # The feedback message from another program (ID WANT lines on stdin): only an identifier the
@@ -104,7 +80,7 @@ else
     fi
   fi
 fi
-check_hotkeys <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
+check_hotkeys "" <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
 # The refused key's slot is empty; a 0 sent from outside must not be taken for it.
 check_feedback <<<"0 -"
 windows=$(e2e_probe toplevel | sort | tr '\n' ' ')

@@ -6,41 +6,7 @@
 # Usage: keys.sh wine|x11
 set -u
 source "$(dirname "$0")/driver.sh"
-
-# The keysym names of a code's letters, e.g. "q u i l t b o x".
-code_presses() {
-  local code=${1,,} i out=()
-  for ((i = 0; i < ${#code}; i++)); do out+=("${code:i:1}"); done
-  echo "${out[*]}"
-}
-
-# Presses KEYS in the cleared, focused target and checks the text and the presses that arrive.
-check_typed() {
-  local name=$1 keys=$2 want=$3 presses=$4
-  drv_clear_target
-  if ! drv_focus_target; then
-    check_fail "$name: setup: the target is not in front"
-    return
-  fi
-  drv_press $keys
-  drv_wait_typed "$want"
-  local typed=$?
-  # The presses are read whatever the text: a failure reports both.
-  drv_presses_are $presses
-  local pressed=$?
-  if [ $typed = 0 ] && [ $pressed = 0 ]; then
-    check_pass "$name types '$want'"
-  else
-    check_fail "$name: got text '$TYPED' presses '$PRESSES', want '$want' presses '$presses'"
-  fi
-}
-
-check_hotkeys() {
-  local key code
-  while read -r key code; do
-    check_typed "hotkey $key$1" "$key" "${code,,}" "$(code_presses "$code")"
-  done < <(grep -v '^#' "$(dirname "$0")/../hotkeys.txt")
-}
+source "$(dirname "$0")/typed_checks.sh"
 
 # Keys that are not hotkeys reach the target as themselves. The keypad keys are pressed by their
 # keycodes' base names with Num Lock on, so xdotool does not toggle Num Lock around them.
@@ -94,12 +60,12 @@ else
   check_fail "the trainer's caption is '${CAPTION:-}', want '$(form_text caption)'"
 fi
 
-check_hotkeys ""
+check_hotkeys "" < <(grep -v '^#' "$(dirname "$0")/../hotkeys.txt")
 check_held_hotkey
 if ! drv_numlock_on; then
   check_fail "setup: Num Lock on: keypad 1 typed '${TYPED:-}' into the target, want '1'"
 fi
 check_passing_keys
-check_hotkeys " with Num Lock on"
+check_hotkeys " with Num Lock on" < <(grep -v '^#' "$(dirname "$0")/../hotkeys.txt")
 
 check_finish
