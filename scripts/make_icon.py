@@ -4,8 +4,8 @@
 Regenerate with:  python3 scripts/make_icon.py [output directory]
 (default: app/res). Writes trainer.ico, the executable's icon resource, and trainer-N.png for
 each size in PNG_SIZES: the Linux desktop's menus, docks and title bars take those on scaled
-screens (the package installs them in the hicolor theme, the X11 build gives them to its window),
-where a 32x32 image blown up looks blurred. Standard library only; the output is byte-for-byte
+screens (the package installs them in the hicolor theme), where a 32x32 image blown up looks
+blurred. trainer-window.ico holds the 32 and 48 pixel images the X11 build gives its window. Standard library only; the output is byte-for-byte
 identical on every run, so the files can stay under version control.
 """
 import os
@@ -15,6 +15,7 @@ import zlib
 
 SIZE = 32  # the drawing's own grid: every coordinate below is in its pixels
 PNG_SIZES = (48, 64, 128, 256)
+WINDOW_SIZE = 48  # drawn into the X11 window's icon file beside the 32-pixel image
 SS = 4  # supersamples per axis; gives smooth anti-aliased edges with real alpha
 
 PINK, VIOLET, GREEN = (255, 80, 128), (88, 48, 224), (0, 255, 0)
@@ -97,20 +98,31 @@ def render(size=SIZE):
     return rows
 
 
-def ico_bytes(rows):
+def bitmap_bytes(rows):
+    """One image of an icon file: a 32-bit bitmap, bottom row first, then its 1-bit mask."""
+    size = len(rows)
     xor = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for r, g, b, a in row)
     mask = bytearray()
+    stride = (size + 31) // 32 * 4  # mask rows are padded to whole DWORDs
     for row in reversed(rows):
         bits = 0
         for r, g, b, a in row:
             bits = (bits << 1) | (a == 0)
-        mask += bits.to_bytes(SIZE // 8, "big")  # 32 px = 4 bytes, already DWORD aligned
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0,
+        mask += (bits << (stride * 8 - size)).to_bytes(stride, "big")
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
                          len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + xor + bytes(mask)
-    icondir = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16)
-    return icondir + entry + image
+    return header + xor + bytes(mask)
+
+
+def ico_bytes(*images):
+    """An icon file holding each image (rows of RGBA pixels) as an uncompressed bitmap."""
+    bitmaps = [bitmap_bytes(rows) for rows in images]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for rows, bitmap in zip(images, bitmaps):
+        out += struct.pack("<BBBBHHII", len(rows), len(rows), 0, 0, 1, 32, len(bitmap), offset)
+        offset += len(bitmap)
+    return out + b"".join(bitmaps)
 
 
 def paeth(a, b, c):
@@ -166,6 +178,9 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "app", "res")
     os.makedirs(out, exist_ok=True)
     write(os.path.join(out, "trainer.ico"), ico_bytes(render()))
+    # The sizes the X11 program gives its window, what title bars and task switchers draw: as
+    # bitmaps, so it reads them at start-up without a PNG decoder.
+    write(os.path.join(out, "trainer-window.ico"), ico_bytes(render(), render(WINDOW_SIZE)))
     for size in PNG_SIZES:
         write(os.path.join(out, f"trainer-{size}.png"), png_bytes(render(size)))
 

@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -19,24 +17,9 @@ std::uint32_t Read32(std::span<const unsigned char> b, std::size_t at) {
   return Read16(b, at) | (Read16(b, at + 2) << 16);
 }
 
-}  // namespace
-
-std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file) {
-  if (file.size() < kDirectoryHeader || Read16(file, 0) != 0 || Read16(file, 2) != 1) return {};
-  const std::size_t count = Read16(file, 4);
-  // The largest 32-bit image the file holds; its alpha channel is the icon's transparency.
-  std::size_t best = 0, bestWidth = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = kDirectoryHeader + i * kDirectoryEntry;
-    if (entry + kDirectoryEntry > file.size()) return {};
-    const std::size_t width = file[entry] ? file[entry] : 256;
-    if (Read16(file, entry + 6) == 32 && width > bestWidth) {
-      best = entry;
-      bestWidth = width;
-    }
-  }
-  if (!bestWidth) return {};
-  const std::size_t offset = Read32(file, best + 12);
+// One 32-bit bitmap image of an icon file, as _NET_WM_ICON's width, height and 0xAARRGGBB
+// pixels; empty if it is not one or does not fit in the file.
+std::vector<unsigned long> DecodeBitmap(std::span<const unsigned char> file, std::size_t offset) {
   if (offset + kBitmapHeader > file.size() || Read32(file, offset) < kBitmapHeader) return {};
   const std::size_t width = Read32(file, offset + 4);
   const std::size_t height = Read32(file, offset + 8) / 2;  // colour rows, then the mask's
@@ -73,40 +56,32 @@ std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file) {
   return icon;
 }
 
-std::vector<unsigned long> DecodePng(std::span<const unsigned char> file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
-  // The buffer below is sized from the header: a damaged one must not ask for gigabytes, and no
-  // icon is larger than this.
-  if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
-    png_image_free(&image);
-    return {};
+}  // namespace
+
+std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file) {
+  if (file.size() < kDirectoryHeader || Read16(file, 0) != 0 || Read16(file, 2) != 1) return {};
+  const std::size_t count = Read16(file, 4);
+  std::vector<std::vector<unsigned long>> sizes;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = kDirectoryHeader + i * kDirectoryEntry;
+    if (entry + kDirectoryEntry > file.size()) return {};
+    if (Read16(file, entry + 6) != 32) continue;
+    // An image that cannot be read is left out, and the others still serve.
+    std::vector<unsigned long> size = DecodeBitmap(file, Read32(file, entry + 12));
+    if (!size.empty()) sizes.push_back(std::move(size));
   }
-  // 8-bit sRGB with straight alpha, in the byte order of _NET_WM_ICON's 0xAARRGGBB.
-  image.format = PNG_FORMAT_BGRA;
-  const std::size_t width = image.width, height = image.height;
-  std::vector<unsigned char> bgra(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return {};
-  std::vector<unsigned long> icon{width, height};
-  icon.reserve(2 + width * height);
-  for (std::size_t i = 0; i < width * height; ++i) icon.push_back(Read32(bgra, 4 * i));
+  // Smallest first, as window managers look for the size they draw.
+  std::ranges::sort(sizes, {}, [](const std::vector<unsigned long>& size) { return size[0]; });
+  std::vector<unsigned long> icon;
+  for (const std::vector<unsigned long>& size : sizes) {
+    icon.insert(icon.end(), size.begin(), size.end());
+  }
   return icon;
 }
 
 std::vector<unsigned long> IconFor(const char* resource) {
   if (!resource || std::string_view(resource) != embedded::kIconName) return {};
-  std::vector<std::vector<unsigned long>> sizes{DecodeIcon(embedded::kIconFile)};
-  for (const std::span<const unsigned char> image : embedded::kIconImages) {
-    sizes.push_back(DecodePng(image));
-  }
-  // Smallest first; an image that could not be read is left out, and the others still serve.
-  std::erase_if(sizes, [](const std::vector<unsigned long>& size) { return size.empty(); });
-  std::ranges::sort(sizes, {}, [](const std::vector<unsigned long>& size) { return size[0]; });
-  std::vector<unsigned long> icon;
-  for (const std::vector<unsigned long>& size : sizes)
-    icon.insert(icon.end(), size.begin(), size.end());
-  return icon;
+  return DecodeIcon(embedded::kIconFile);
 }
 
 }  // namespace platform::x11

@@ -11,8 +11,6 @@ namespace platform::x11 {
 
 namespace {
 
-// Stands in for Windows' stock GUI font, a small sans-serif UI face.
-
 // One channel of 8 bits placed under a visual's channel mask.
 unsigned long Channel(std::uint8_t value, unsigned long mask) {
   if (mask == 0) return 0;
@@ -112,19 +110,31 @@ XftFont* OpenLabelFont(Display* display, const FontSpec& wanted) {
                         : wanted.height > 0 ? wanted.height
                                             : kStockFontPixels;
   const std::string family = wanted.face.empty() ? "sans-serif" : Utf8FromFormBytes(wanted.face);
-  // The form's texts are Chinese: where the face itself is not installed, a font that covers
-  // Chinese serves better than one that merely shares the generic family, since Xft draws with
-  // the one font it opens and a Latin one shows each Chinese character as a box. The faces after
-  // the form's are those of the Debian package's font dependency, in the order it names their
-  // packages (cmake/Packaging.cmake): whichever one apt installed draws the texts, and where
-  // several are installed, the first. Keep the two in step.
-  if (XftFont* font =
-          XftFontOpen(display, screen, XFT_FAMILY, XftTypeString, family.c_str(), XFT_FAMILY,
-                      XftTypeString, "WenQuanYi Zen Hei", XFT_FAMILY, XftTypeString,
-                      "Noto Sans CJK SC", XFT_FAMILY, XftTypeString, "AR PL UMing CN", FC_LANG,
-                      XftTypeString, "zh-cn", XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT,
-                      XftTypeInteger, FcWeightFromOpenType(wanted.weight), nullptr)) {
-    return font;
+  FcPattern* pattern =
+      FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), FC_LANG, FcTypeString,
+                     "zh-cn", FC_PIXEL_SIZE, FcTypeDouble, pixels, FC_WEIGHT, FcTypeInteger,
+                     FcWeightFromOpenType(wanted.weight), nullptr);
+  if (pattern) {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    // The form's texts are Chinese: where the face itself is not installed, a font that covers
+    // Chinese serves better than one that merely shares the generic family, since Xft draws
+    // with the one font it opens and a Latin one shows each Chinese character as a box. These
+    // are the faces of the Debian package's font dependency, in the order it names their
+    // packages (cmake/Packaging.cmake): whichever one apt installed draws the texts, and where
+    // several are installed, the first. Keep the two in step. They go in after the
+    // configuration's substitutions, as the weakest of the asked-for faces: run through every
+    // alias rule too, they made the match cost a third more, and chose the same font.
+    for (const char* fallback : {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "AR PL UMing CN"}) {
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback));
+    }
+    XftDefaultSubstitute(display, screen, pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match) {
+      if (XftFont* font = XftFontOpenPattern(display, match)) return font;  // owns `match` now
+      FcPatternDestroy(match);
+    }
   }
   // Any font at all still draws the Latin part of the text.
   return XftFontOpen(display, screen, XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);

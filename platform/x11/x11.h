@@ -178,11 +178,10 @@ FrameExtents AwaitFrameExtents(Display* display, Window window, Window root);
 ScreenPoint RootOrigin(Display* display, Window window, Window root);
 
 // The _NET_WM_ICON data (for each size, smallest first: width, height, then ARGB rows from the
-// top) of the icon the form names; empty when there is none. DecodeIcon reads the 32-bit image of
-// an icon file, DecodePng one PNG file, each as one size of that data (empty if unreadable).
+// top) of the icon the form names; empty when there is none. DecodeIcon reads every 32-bit image
+// of an icon file into that data, leaving out any it cannot read (empty if none is readable).
 std::vector<unsigned long> IconFor(const char* resource);
 std::vector<unsigned long> DecodeIcon(std::span<const unsigned char> file);
-std::vector<unsigned long> DecodePng(std::span<const unsigned char> file);
 
 // ---- The runtime's state and the steps its files offer each other ----
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -321,6 +322,23 @@ std::string IconImageFile(int size) {
   return ico.substr(0, ico.rfind('/') + 1) + "trainer-" + std::to_string(size) + ".png";
 }
 
+// A PNG file's pixels as _NET_WM_ICON holds them (width, height, 0xAARRGGBB rows from the top);
+// empty if libpng cannot read it.
+std::vector<unsigned long> PngImage(const std::vector<unsigned char>& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<unsigned char> bgra(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) return {};
+  std::vector<unsigned long> out{image.width, image.height};
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    out.push_back(bgra[i] | bgra[i + 1] << 8 | bgra[i + 2] << 16 |
+                  static_cast<unsigned long>(bgra[i + 3]) << 24);
+  }
+  return out;
+}
+
 // The 32 x 32 image of the icon file, as _NET_WM_ICON holds it.
 std::vector<std::uint32_t> IconFileImage() {
   const std::vector<unsigned char> ico = FileBytes(VT_ICON_FILE);
@@ -385,11 +403,11 @@ TEST_F(Runtime, IconIsTheImageOfTheProgramsIconFile) {
   EXPECT_EQ(sizes, (std::vector<std::uint32_t>{32, 48}));
   ASSERT_FALSE(images.empty());
   EXPECT_EQ(images[0].argb, IconFileImage());
-  // Each larger one holds the pixels of its file.
+  // Each larger one holds the pixels of the icon theme's file of its size.
   for (const IconImage& image : images) {
     if (image.width == 32) continue;
     const std::vector<unsigned long> file =
-        platform::x11::DecodePng(FileBytes(IconImageFile(static_cast<int>(image.width))));
+        PngImage(FileBytes(IconImageFile(static_cast<int>(image.width))));
     ASSERT_EQ(file.size(), 2 + image.argb.size()) << image.width;
     EXPECT_TRUE(std::equal(image.argb.begin(), image.argb.end(), file.begin() + 2,
                            [](std::uint32_t a, unsigned long b) { return a == b; }))
@@ -442,24 +460,40 @@ TEST(IconFile, WhatIsNotA32BitIconImageGivesNoIcon) {
   }
 }
 
-TEST(IconFile, ADamagedPngGivesNoImage) {
-  const std::vector<unsigned char> png = FileBytes(IconImageFile(48));
-  ASSERT_EQ(platform::x11::DecodePng(png).size(), 2u + 48 * 48);
+// The window's icon file holds two images; one that cannot be read leaves the other to serve,
+// and the sizes come out smallest first whatever the file's order.
+TEST(IconFile, AnUnreadableImageLeavesTheOthers) {
+  const std::vector<unsigned char> ico = FileBytes(VT_WINDOW_ICON_FILE);
+  const std::vector<unsigned long> whole = platform::x11::DecodeIcon(ico);
+  ASSERT_EQ(whole.size(), 2u + 32 * 32 + 2 + 48 * 48);
+  ASSERT_EQ(whole[0], 32u);
+  ASSERT_EQ(whole[2 + 32 * 32], 48u);
+  const std::vector<unsigned long> small(whole.begin(), whole.begin() + 2 + 32 * 32);
+  const std::vector<unsigned long> large(whole.begin() + 2 + 32 * 32, whole.end());
+  constexpr std::size_t kFirstEntry = 6, kSecondEntry = 6 + 16;
+  const std::size_t secondImage = ico[kSecondEntry + 12] | ico[kSecondEntry + 13] << 8;
   struct Damage {
     const char* name;
-    std::size_t at, keep;  // byte to flip (or none past the end), bytes kept
+    std::size_t at;  // byte set to `value`
+    unsigned char value;
+    std::vector<unsigned long> want;
   };
   const Damage cases[] = {
-      {"empty", 0, 0},
-      {"not a PNG file", 1, png.size()},                      // its signature
-      {"cut off in the pixels", ~0u, png.size() / 2},         // the one pixel chunk
-      {"a damaged pixel chunk", png.size() / 2, png.size()},  // its checksum no longer holds
+      {"the first image 24-bit", kFirstEntry + 6, 24, large},
+      {"the second image 24-bit", kSecondEntry + 6, 24, small},
+      {"the second image's header past the end", kSecondEntry + 15, 0x7f, small},
+      {"the second image's size beyond any icon's", secondImage + 5, 0x10, small},
   };
   for (const Damage& d : cases) {
-    std::vector<unsigned char> bytes(png.begin(), png.begin() + d.keep);
-    if (d.at < bytes.size()) bytes[d.at] ^= 0xff;
-    EXPECT_TRUE(platform::x11::DecodePng(bytes).empty()) << d.name;
+    std::vector<unsigned char> bytes = ico;
+    bytes[d.at] = d.value;
+    EXPECT_EQ(platform::x11::DecodeIcon(bytes), d.want) << d.name;
   }
+  // The directory's entries swapped: the same sizes in the same order.
+  std::vector<unsigned char> swapped = ico;
+  std::swap_ranges(swapped.begin() + kFirstEntry, swapped.begin() + kSecondEntry,
+                   swapped.begin() + kSecondEntry);
+  EXPECT_EQ(platform::x11::DecodeIcon(swapped), whole);
 }
 
 // The English key list in its own face and size (here the package's font stands in): each line
