@@ -80,7 +80,17 @@ class Utf8Arguments {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const Utf8Arguments arguments;
-  return platform::ProgramMain(arguments.get());
+// The process starts here, without the C runtime's start-up code: the program reads its own
+// command line and needs none of what that code prepares (a `main`'s arguments, the
+// environment, static constructors and destructors, its error reporting), which was an eighth
+// of the executable. So every static object is constant-initialised and has no destructor; the
+// link fails on a static destructor's registration, and the product's format check on a
+// static constructor.
+extern "C" [[noreturn]] DWORD WINAPI ProcessEntry(void*) {
+  int status;
+  {
+    const Utf8Arguments arguments;
+    status = platform::ProgramMain(arguments.get());
+  }
+  ExitProcess(static_cast<UINT>(status));
 }

@@ -6,7 +6,13 @@
 
 namespace platform::win32 {
 
-template <typename Handle, BOOL(WINAPI* Release)(Handle)>
+// How long an owner lives. Scope: it releases what it holds when it goes. Process: it lives in
+// the runtime's state, as long as the process, which ends without static destructors (the
+// process entry is the program's own); the runtime releases it when the window goes, and the
+// system takes back whatever is left when the process ends.
+enum class Lifetime { Scope, Process };
+
+template <typename Handle, BOOL(WINAPI* Release)(Handle), Lifetime kLifetime = Lifetime::Scope>
 class Owned {
  public:
   constexpr Owned() = default;
@@ -22,7 +28,8 @@ class Owned {
     }
     return *this;
   }
-  constexpr ~Owned() { reset(); }
+  ~Owned() requires(kLifetime == Lifetime::Scope) { reset(); }
+  ~Owned() = default;
 
   Handle get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
@@ -38,6 +45,8 @@ class Owned {
 inline BOOL WINAPI DeleteFont(HFONT f) { return DeleteObject(f); }
 using OwnedFont = Owned<HFONT, DeleteFont>;
 using OwnedIcon = Owned<HICON, DestroyIcon>;
+using ProcessFont = Owned<HFONT, DeleteFont, Lifetime::Process>;
+using ProcessIcon = Owned<HICON, DestroyIcon, Lifetime::Process>;
 
 // BeginPaint/EndPaint as a scope.
 class PaintScope {

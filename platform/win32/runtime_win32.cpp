@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include "platform/exit_routine.h"
 #include "platform/win32/win32.h"
 
@@ -10,7 +12,10 @@ namespace {
 constexpr wchar_t kShowMessageName[] = L"vantrope-trainer-show";
 constexpr wchar_t kEndMessageName[] = L"vantrope-trainer-end";
 
+// Lives as long as the process, which ends with no static destructors run: the runtime
+// releases what it holds when its window goes.
 constinit Runtime rt;
+static_assert(std::is_trivially_destructible_v<Runtime>);
 
 UnitId UnitOf(HWND hwnd) {
   return hwnd ? static_cast<UnitId>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : -1;

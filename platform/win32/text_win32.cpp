@@ -20,7 +20,13 @@ WideText Decode(std::string_view bytes, UINT codePage) {
 
 }  // namespace
 
-WideText WideText::FromFormBytes(std::string_view bytes) { return Decode(bytes, kFormCodePage); }
-WideText WideText::FromUtf8(std::string_view bytes) { return Decode(bytes, CP_UTF8); }
+template <>
+WideText WideText::FromFormBytes(std::string_view bytes) {
+  return Decode(bytes, kFormCodePage);
+}
+template <>
+WideText WideText::FromUtf8(std::string_view bytes) {
+  return Decode(bytes, CP_UTF8);
+}
 
 }  // namespace platform::win32

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/form.h"
@@ -32,47 +33,63 @@ namespace platform::win32 {
 inline constexpr UINT kHotkeyFeedbackMessage = 0x8075;
 
 // A NUL-terminated wide text on the process heap. Plain Win32 memory rather than std::wstring
-// keeps the C++ library's exception and locale machinery out of the executable.
-class WideText {
+// keeps the C++ library's exception and locale machinery out of the executable. A text of one
+// lifetime (gdi_handles.h) moves into an owner of the other.
+template <Lifetime kLifetime>
+class BasicWideText {
  public:
-  constexpr WideText() = default;
-  WideText(const WideText&) = delete;
-  WideText& operator=(const WideText&) = delete;
-  WideText(WideText&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-  }
-  WideText& operator=(WideText&& other) noexcept {
-    if (this != &other) {
-      reset();
-      data_ = other.data_;
-      size_ = other.size_;
-      other.data_ = nullptr;
-      other.size_ = 0;
-    }
+  constexpr BasicWideText() = default;
+  BasicWideText(const BasicWideText&) = delete;
+  BasicWideText& operator=(const BasicWideText&) = delete;
+  template <Lifetime kOther>
+  BasicWideText(BasicWideText<kOther>&& other) noexcept
+      : size_(other.size()), data_(other.Release()) {}
+  BasicWideText(BasicWideText&& other) noexcept : size_(other.size()), data_(other.Release()) {}
+  template <Lifetime kOther>
+  BasicWideText& operator=(BasicWideText<kOther>&& other) noexcept {
+    TakeOver(other);
     return *this;
   }
-  constexpr ~WideText() { reset(); }
+  BasicWideText& operator=(BasicWideText&& other) noexcept {
+    if (this != &other) TakeOver(other);
+    return *this;
+  }
+  ~BasicWideText() requires(kLifetime == Lifetime::Scope) { reset(); }
+  ~BasicWideText() = default;
 
   const wchar_t* c_str() const { return data_ ? data_ : L""; }
   int size() const { return size_; }
-  constexpr void reset() {
+  void reset() {
     if (data_) HeapFree(GetProcessHeap(), 0, data_);
     data_ = nullptr;
     size_ = 0;
   }
+  // Gives up the text, for a new owner that frees it.
+  wchar_t* Release() {
+    size_ = 0;
+    return std::exchange(data_, nullptr);
+  }
 
   // The form's texts are code page 936 bytes; shown through the wide functions they read
-  // right on any system code page.
-  static WideText FromFormBytes(std::string_view bytes);
-  static WideText FromUtf8(std::string_view bytes);
+  // right on any system code page. Made as WideText, in text_win32.cpp.
+  static BasicWideText FromFormBytes(std::string_view bytes);
+  static BasicWideText FromUtf8(std::string_view bytes);
   // Takes over a NUL-terminated text of `size` characters allocated from the process heap.
-  WideText(wchar_t* data, int size) : data_(data), size_(size) {}
+  BasicWideText(wchar_t* data, int size) : size_(size), data_(data) {}
 
  private:
-  wchar_t* data_ = nullptr;
+  template <Lifetime kOther>
+  void TakeOver(BasicWideText<kOther>& other) {
+    reset();
+    size_ = other.size();
+    data_ = other.Release();
+  }
+
   int size_ = 0;
+  wchar_t* data_ = nullptr;
 };
+using WideText = BasicWideText<Lifetime::Scope>;
+using ProcessText = BasicWideText<Lifetime::Process>;
 
 // A function of a library loaded at run time, or null. Through void(*)() because the compiler
 // rightly warns of a direct cast between unrelated function types.
@@ -131,8 +148,8 @@ inline constexpr std::size_t kMaxUnits = 16;
 
 struct UnitState {
   HWND hwnd = nullptr;
-  WideText text;      // labels: decoded once, painted often
-  OwnedFont ownFont;  // labels with a face of their own
+  ProcessText text;     // labels: decoded once, painted often
+  ProcessFont ownFont;  // labels with a face of their own
   HFONT font = nullptr;
 };
 
@@ -140,10 +157,10 @@ struct Runtime {
   HINSTANCE instance = nullptr;
   const Form* form = nullptr;
   std::array<UnitState, kMaxUnits> units{};
-  OwnedIcon bigIcon, smallIcon;
+  ProcessIcon bigIcon, smallIcon;
   HFONT windowFont = nullptr;
-  int dpi = kBaseDpi;     // the window's display scale, as the system last said
-  OwnedFont scaledStock;  // the stock font's face at the window's scale, away from 96 DPI
+  int dpi = kBaseDpi;       // the window's display scale, as the system last said
+  ProcessFont scaledStock;  // the stock font's face at the window's scale, away from 96 DPI
   bool eventsEnabled = false;
   bool loopEntered = false;
   bool holdsInstance = false;

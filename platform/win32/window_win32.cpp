@@ -13,8 +13,8 @@ HICON LoadFormIcon(const char* resource, int size) {
 
 void SetWindowIcons(HWND hwnd, const WindowSettings& settings) {
   Runtime& rt = TheRuntime();
-  rt.bigIcon = OwnedIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXICON)));
-  rt.smallIcon = OwnedIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXSMICON)));
+  rt.bigIcon = ProcessIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXICON)));
+  rt.smallIcon = ProcessIcon(LoadFormIcon(settings.iconResource, GetSystemMetrics(SM_CXSMICON)));
   // Without an icon of its own the window takes the system's application icon.
   const HICON fallback = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   const HICON big = rt.bigIcon ? rt.bigIcon.get() : fallback;
@@ -118,7 +118,7 @@ HFONT StockFontAtDpi() {
     if (!GetObjectW(stock, sizeof lf, &lf)) return stock;
     lf.lfHeight = ScaleForDpi(MulDiv(lf.lfHeight, kBaseDpi, ScreenDpi()), rt.dpi);
     lf.lfWidth = 0;
-    rt.scaledStock = OwnedFont(CreateFontIndirectW(&lf));
+    rt.scaledStock = ProcessFont(CreateFontIndirectW(&lf));
   }
   return rt.scaledStock ? rt.scaledStock.get() : stock;
 }
@@ -156,7 +156,7 @@ HFONT MakeLabelFont(UnitState& state, const UnitDef& def) {
   lf.lfPitchAndFamily = DEFAULT_PITCH;
   const auto face = WideText::FromFormBytes(wanted.face);
   lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-  state.ownFont = OwnedFont(CreateFontIndirectW(&lf));
+  state.ownFont = ProcessFont(CreateFontIndirectW(&lf));
   // A face that stands in for the form's (Wine's for SimSun, say) may space its lines wider than
   // the form's face does, and the last lines would fall off the label: the lines then get the
   // cell height that fits them all in. The form's own face fits as it is.
@@ -168,7 +168,7 @@ HFONT MakeLabelFont(UnitState& state, const UnitDef& def) {
     for (int cell = room / lines;
          cell > 1 && state.ownFont && LineHeight(state.ownFont.get()) * lines > room; --cell) {
       lf.lfHeight = cell;
-      state.ownFont = OwnedFont(CreateFontIndirectW(&lf));
+      state.ownFont = ProcessFont(CreateFontIndirectW(&lf));
     }
   }
   return state.ownFont ? state.ownFont.get() : stock;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the executable is, read from its bytes: PE32 for i386 (or PE32+ for the 64-bit test
-# build), the GUI subsystem, nothing imported but the system's own DLLs, and no C++ exception
-# machinery linked in (one throwing library call brings its handler and demangler along).
+# build), the GUI subsystem, nothing imported but the system's own DLLs, no C++ exception
+# machinery linked in (one throwing library call brings its handler and demangler along), and
+# nothing its own process entry would leave unconstructed.
 set -eu
 exe=$1 bits=$2
 case $bits in
@@ -48,6 +49,16 @@ if [ "$eh_frame" -gt 3072 ]; then
 fi
 if grep -qaF 'terminate called after throwing' "$exe"; then
   echo "FAIL: the C++ library's exception handling is linked in"
+  fail=1
+fi
+# The process entry is the program's own and runs no static constructors: the link's map beside
+# the executable lists none. (A static destructor already fails the link.)
+map=${exe%.exe}.map
+if [ ! -f "$map" ]; then
+  echo "FAIL: no link map beside the executable ($map)"
+  fail=1
+elif grep -qE '^ \.ctors(\.[0-9]+)? +0x' "$map"; then
+  echo "FAIL: static constructors, which nothing runs: $(grep -E '^ \.ctors' "$map" | awk '{print $NF}' | sort -u | paste -sd' ')"
   fail=1
 fi
 echo "size: $(stat -c %s "$exe") bytes"
