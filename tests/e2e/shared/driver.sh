@@ -16,6 +16,20 @@
 #                             (keysym names with Shift and the locks applied, e.g. Shift_L
 #                             numbersign); sets PRESSES to what the system recorded
 #   drv_numlock_on            Num Lock on, and seen on by the programs; back as it was at the end
+#   drv_target_text           prints what the target was typed since it was cleared
+#   drv_focus_target_and_press KEYS...
+#                             the target in front and KEYS pressed the moment it is, before the
+#                             trainer need have seen the focus move
+#   drv_start_game            the game: a window of another program that records what it is typed
+#   drv_game_name             prints the game's name as a player gives it (its file's, no .exe)
+#   drv_focus_game            the game in front with the keyboard focus
+#   drv_clear_game            forgets what the game was typed so far
+#   drv_game_text             prints what the game was typed since it was cleared, in lower case
+#   drv_wait_game_typed WANT  waits until the game shows WANT and nothing more comes; sets GAMED
+#   drv_write_settings TEXT   TEXT (lines split by newlines) is the settings file of the trainer
+#                             started next, where the system keeps it
+#   drv_settings_file         prints that file's name, without its folder
+#   drv_remove_settings       the trainer started next has no settings file
 #   drv_run_options ARGS...   runs the trainer with ARGS on its command line to its end, its
 #                             message read and done with as a user would; sets STATUS (the exit
 #                             status; 124: still running), KIND (how the message was shown:

@@ -80,3 +80,34 @@ drv_run_options() {
     e2e_stop_trainer
   fi
 }
+
+drv_target_text() { e2e_probe text; }
+drv_focus_target_and_press() { e2e_focus_target && xdotool key "$@"; }
+
+# The game reports the keys each of its ways of reading saw; what it was typed is what its
+# window messages saw, the way a text box reads the keyboard.
+drv_start_game() { e2e_start_game; }
+drv_game_name() { basename "$VT_GAME" .exe; }
+drv_focus_game() { e2e_focus_game; }
+drv_clear_game() { e2e_game_mark; }
+drv_game_text() {
+  tail -n "+$((GAME_MARK + 1))" "$E2E_GAME_OUT" | tr -d '\r' |
+    awk '$1 == "msg" && $2 ~ /^[A-Z0-9]$/ { s = s tolower($2) } END { print s }'
+}
+wine_game_text_is() { GAMED=$(drv_game_text) && [ "$GAMED" = "$1" ]; }
+drv_wait_game_typed() {
+  vt_wait 10 wine_game_text_is "$1" && vt_wait 5 e2e_game_quiet && wine_game_text_is "$1"
+}
+
+# Windows keeps the settings beside the program, named after it: the trainer runs from a copy in
+# a folder of the script's own, so the build's folder gets none. Lines end as Notepad ends them.
+WINE_SETTINGS_DIR=$E2E_TMP/settings
+drv_write_settings() {
+  if [ "$VT_TRAINER" != "$WINE_SETTINGS_DIR/$(basename "$VT_TRAINER")" ]; then
+    mkdir -p "$WINE_SETTINGS_DIR" && cp "$VT_TRAINER" "$WINE_SETTINGS_DIR/" || return 1
+    VT_TRAINER=$WINE_SETTINGS_DIR/$(basename "$VT_TRAINER")
+  fi
+  printf '%s\n' "$1" | sed 's/$/\r/' >"${VT_TRAINER%.exe}.ini"
+}
+drv_settings_file() { basename "${VT_TRAINER%.exe}.ini"; }
+drv_remove_settings() { rm -f "${VT_TRAINER%.exe}.ini"; }

@@ -11,7 +11,54 @@ drv_caption() {
     sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
 }
 drv_clear_target() { x_clear_target; }
-drv_focus_target() { x_focus "$TARGET_XID"; }
+drv_focus_target() { x_drv_focus "$TARGET_XID"; }
+drv_target_text() { cat "$X_TYPED"; }
+drv_focus_target_and_press() { x_drv_focus "$TARGET_XID" "$@"; }
+
+# Through the window manager when one runs, as a click would, or straight from the server; KEYS,
+# if any, pressed from the same command with no pause. True if WINDOW has the focus afterwards.
+x_drv_focus() {
+  local window=$1 keys=("${@:2}")
+  if vt_wm_up; then
+    xdotool windowactivate --sync "$window" ${keys[@]:+key "${keys[@]}"} 2>/dev/null &&
+      [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
+  else
+    xdotool windowfocus --sync "$window" ${keys[@]:+key "${keys[@]}"} 2>/dev/null &&
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+  fi
+}
+
+# The game is a program of another class than the target, typed into a file of its own.
+X_GAME_KEYS=$X_TMP/game.keys
+drv_start_game() {
+  : >"$X_GAME_KEYS"
+  : >"$X_TMP/game.out"
+  "$VT_HELPER" game "$X_GAME_KEYS" "$X_TMP/game.polled" </dev/null >"$X_TMP/game.out" 2>&1 &
+  vt_track $!
+  vt_wait 20 x_drv_game_shown
+}
+x_drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_TMP/game.out") && [ -n "$GAME_XID" ]; }
+drv_game_name() { echo vt-game; }
+drv_focus_game() { x_drv_focus "$GAME_XID"; }
+drv_clear_game() { : >"$X_GAME_KEYS"; }
+drv_game_text() { cat "$X_GAME_KEYS"; }
+x_drv_game_text_is() { GAMED=$(cat "$X_GAME_KEYS") && [ "$GAMED" = "$1" ]; }
+# As x_wait_typed, the marker pressed into the game.
+drv_wait_game_typed() {
+  vt_wait 10 x_drv_game_text_is "$1" || return 1
+  x_press_marker
+  vt_wait 10 x_drv_game_text_is "$1$X_MARKER"
+  local marked=$?
+  GAMED=${GAMED%"$X_MARKER"}
+  return $marked
+}
+
+# A settings file of the user's must not add to what a script gives the trainer.
+export XDG_CONFIG_HOME=$X_TMP/config
+X_SETTINGS=$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini
+drv_write_settings() { mkdir -p "$(dirname "$X_SETTINGS")" && printf '%s\n' "$1" >"$X_SETTINGS"; }
+drv_settings_file() { basename "$X_SETTINGS"; }
+drv_remove_settings() { rm -f "$X_SETTINGS"; }
 drv_press() { xdotool key "$@"; }
 drv_hold() {
   xset r on
