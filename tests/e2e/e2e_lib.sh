@@ -34,9 +34,9 @@ e2e_spawn() {
 }
 
 # Starts the trainer with ARGS (and the caller's environment, e.g. LC_ALL=...) and waits for its
-# window; sets TRAINER_PID and TRAINER_XID.
+# window; sets TRAINER_PID and TRAINER_XID. Its output goes to E2E_TRAINER_OUT, if set.
 e2e_start_trainer() {
-  e2e_spawn /dev/null "$VT_TRAINER" "$@"
+  e2e_spawn "${E2E_TRAINER_OUT:-/dev/null}" "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
   vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
 }

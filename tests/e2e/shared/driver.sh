@@ -26,6 +26,23 @@
 #   drv_clear_game            forgets what the game was typed so far
 #   drv_game_text             prints what the game was typed since it was cleared, in lower case
 #   drv_wait_game_typed WANT  waits until the game shows WANT and nothing more comes; sets GAMED
+#   drv_game_seen             prints the letters the game saw typed since it was cleared, in lower
+#                             case, read the way that loses the fewest as the focus moves
+#   drv_game_seen_settled     true once the game saw something and nothing more comes; sets GAMED
+#   drv_wait_game_seen WANT [PACE]
+#                             waits until the game saw WANT and nothing more comes, the trainer
+#                             typing at PACE ms; sets GAMED
+#   drv_keys_down             prints the keys down now (keysym names); empty when none is
+#   drv_double_click X Y      double-clicks the trainer window's client point (X, Y)
+#   drv_trainer_hidden        true if the trainer's window is hidden
+#   drv_close_when_down KEY HOW
+#                             waits until KEY (a letter) goes down, then closes the trainer the
+#                             moment it is: HOW is escape (Esc in its window) or close (the
+#                             window system's close request); false if KEY never went down
+#   drv_wait_trainer_exit SECONDS
+#                             waits for the trainer started last to end; sets EXIT_CODE (124:
+#                             still running)
+#   drv_trainer_output        prints what the trainer started last wrote on its output streams
 #   drv_write_settings TEXT   TEXT (lines split by newlines) is the settings file of the trainer
 #                             started next, where the system keeps it
 #   drv_settings_file         prints that file's name, without its folder

@@ -111,3 +111,47 @@ drv_write_settings() {
 }
 drv_settings_file() { basename "${VT_TRAINER%.exe}.ini"; }
 drv_remove_settings() { rm -f "${VT_TRAINER%.exe}.ini"; }
+
+# DirectInput's buffer gets every key whichever window has the focus; the window messages lose
+# those typed while a click has given the trainer the focus for a moment.
+drv_game_seen() { e2e_game_seen dibuf | tr 'A-Z' 'a-z'; }
+wine_game_seen_is() { GAMED=$(drv_game_seen) && [ "$GAMED" = "$1" ]; }
+drv_game_seen_settled() {
+  vt_settled drv_game_seen
+  local settled=$?
+  GAMED=$SETTLED
+  return $settled
+}
+drv_wait_game_seen() {
+  vt_wait 15 wine_game_seen_is "$1" && vt_wait 5 e2e_game_quiet && e2e_holds 1 wine_game_seen_is "$1"
+}
+
+# The letters and digits the window system holds down: a key the trainer pressed and never let
+# go of stays down there.
+drv_keys_down() {
+  local names=({0..9} {a..z}) vks=() states down=() i
+  for i in "${names[@]}"; do vks+=("$(printf '%d' "'${i^^}")"); done
+  read -ra states <<<"$(e2e_probe pressed "${vks[@]}")"
+  for i in "${!names[@]}"; do [ "${states[i]:-}" != 1 ] || down+=("${names[i]}"); done
+  echo "${down[*]}"
+}
+
+drv_double_click() { e2e_double_click "$1" "$2"; }
+drv_trainer_hidden() { e2e_trainer_hidden; }
+
+# The probe posts the close request the moment the key goes down; Esc goes to the trainer once
+# Wine has made it the foreground window.
+drv_close_when_down() {
+  local vk
+  vk=$(printf '%d' "'${1^^}")
+  case $2 in
+    close) [ "$(e2e_probe await "$vk" close)" = down ] ;;
+    escape) [ "$(e2e_probe await "$vk")" = down ] && e2e_focus_trainer && xdotool key Escape ;;
+    *) return 1 ;;
+  esac
+}
+drv_wait_trainer_exit() { e2e_wait_trainer_exit "$1"; }
+
+# A Windows program's streams, with what Wine itself reports about it (a crash, say).
+E2E_TRAINER_OUT=$E2E_TMP/trainer.out
+drv_trainer_output() { cat "$E2E_TRAINER_OUT"; }

@@ -43,15 +43,7 @@ drv_focus_game() { x_drv_focus "$GAME_XID"; }
 drv_clear_game() { : >"$X_GAME_KEYS"; }
 drv_game_text() { cat "$X_GAME_KEYS"; }
 x_drv_game_text_is() { GAMED=$(cat "$X_GAME_KEYS") && [ "$GAMED" = "$1" ]; }
-# As x_wait_typed, the marker pressed into the game.
-drv_wait_game_typed() {
-  vt_wait 10 x_drv_game_text_is "$1" || return 1
-  x_press_marker
-  vt_wait 10 x_drv_game_text_is "$1$X_MARKER"
-  local marked=$?
-  GAMED=${GAMED%"$X_MARKER"}
-  return $marked
-}
+drv_wait_game_typed() { drv_wait_game_seen "$1"; }
 
 # A settings file of the user's must not add to what a script gives the trainer.
 export XDG_CONFIG_HOME=$X_TMP/config
@@ -103,3 +95,38 @@ drv_run_options() {
     KIND="stdout '$out' and stderr '$err'" MESSAGE= LINES=0
   fi
 }
+
+# The game reads key press events, which go to the focused window only.
+drv_game_seen() { cat "$X_GAME_KEYS"; }
+drv_game_seen_settled() {
+  vt_settled cat "$X_GAME_KEYS"
+  local settled=$?
+  GAMED=$SETTLED
+  return $settled
+}
+# As x_wait_typed, the marker pressed into the game.
+drv_wait_game_seen() {
+  vt_wait 15 x_drv_game_text_is "$1" || return 1
+  x_press_marker "${2:-0}"
+  vt_wait 10 x_drv_game_text_is "$1$X_MARKER"
+  local marked=$?
+  GAMED=${GAMED%"$X_MARKER"}
+  return $marked
+}
+
+drv_keys_down() { x_keys_down; }
+drv_double_click() {
+  xdotool mousemove --window "$TRAINER_XID" "$1" "$2" click --repeat 2 --delay 50 1
+}
+drv_trainer_hidden() { x_trainer_unmapped; }
+
+drv_close_when_down() {
+  vt_wait 10 x_key_is_down "$1" || return 1
+  case $2 in
+    close) "$VT_HELPER" close "$TRAINER_XID" ;;
+    escape) x_focus "$TRAINER_XID" && xdotool key Escape ;;
+    *) return 1 ;;
+  esac
+}
+drv_wait_trainer_exit() { x_wait_trainer_exit "$1"; }
+drv_trainer_output() { cat "$X_TMP/trainer.out" "$X_TMP/trainer.err"; }
