@@ -32,6 +32,16 @@
 #   drv_wait_game_seen WANT [PACE]
 #                             waits until the game saw WANT and nothing more comes, the trainer
 #                             typing at PACE ms; sets GAMED
+#   drv_game_ways             prints, one a line, "KIND WAY LETTERS" for each way the game reads
+#                             the keyboard: KIND events (each key press, queued) or looks (the
+#                             keyboard's state once a frame); LETTERS what WAY saw go down since
+#                             the game was cleared, in lower case
+#   drv_wait_game_events WANT [PACE]
+#                             waits until every events way saw WANT and the game settles, the
+#                             trainer typing at PACE ms
+#   drv_game_looks_excused PACE
+#                             true if the system may let the looks miss a key held PACE ms since
+#                             the game was cleared (a frame came late, or key states are cached)
 #   drv_keys_down             prints the keys down now (keysym names); empty when none is
 #   drv_double_click X Y      double-clicks the trainer window's client point (X, Y)
 #   drv_trainer_hidden        true if the trainer's window is hidden

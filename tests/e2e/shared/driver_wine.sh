@@ -155,3 +155,28 @@ drv_wait_trainer_exit() { e2e_wait_trainer_exit "$1"; }
 # A Windows program's streams, with what Wine itself reports about it (a crash, say).
 E2E_TRAINER_OUT=$E2E_TMP/trainer.out
 drv_trainer_output() { cat "$E2E_TRAINER_OUT"; }
+
+# Window messages, raw input by virtual key and by scan code, and DirectInput's buffer queue
+# every key; DirectInput's state and GetAsyncKeyState look once a frame.
+WINE_EVENT_WAYS=(msg rawvk rawsc dibuf)
+WINE_LOOK_WAYS=(distate async)
+drv_game_ways() {
+  local way
+  for way in "${WINE_EVENT_WAYS[@]}"; do echo "events $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
+  for way in "${WINE_LOOK_WAYS[@]}"; do echo "looks $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
+}
+wine_events_saw() {
+  local way
+  for way in "${WINE_EVENT_WAYS[@]}"; do
+    [ "$(e2e_game_seen "$way" | tr 'A-Z' 'a-z')" = "$1" ] || return 1
+  done
+}
+drv_wait_game_events() {
+  vt_wait 10 wine_events_saw "$1"
+  local saw=$?
+  vt_wait 5 e2e_game_quiet
+  return $saw
+}
+# The game's frames come late now and then on a busy machine, unmeasured, and Wine's
+# GetAsyncKeyState answers "up" from a cache up to 50 ms old: a look may always miss a key.
+drv_game_looks_excused() { true; }

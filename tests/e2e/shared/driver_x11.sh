@@ -32,15 +32,17 @@ x_drv_focus() {
 X_GAME_KEYS=$X_TMP/game.keys
 drv_start_game() {
   : >"$X_GAME_KEYS"
-  : >"$X_TMP/game.out"
-  "$VT_HELPER" game "$X_GAME_KEYS" "$X_TMP/game.polled" </dev/null >"$X_TMP/game.out" 2>&1 &
+  : >"$X_POLLED"
+  : >"$X_GAME_OUT"
+  # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
+  "$VT_HELPER" game "$X_GAME_KEYS" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
   vt_track $!
   vt_wait 20 x_drv_game_shown
 }
-x_drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_TMP/game.out") && [ -n "$GAME_XID" ]; }
+x_drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_GAME_OUT") && [ -n "$GAME_XID" ]; }
 drv_game_name() { echo vt-game; }
 drv_focus_game() { x_drv_focus "$GAME_XID"; }
-drv_clear_game() { : >"$X_GAME_KEYS"; }
+drv_clear_game() { X_GAME_MARKED=0 && : >"$X_GAME_KEYS" && : >"$X_POLLED" && : >"$X_GAME_OUT"; }
 drv_game_text() { cat "$X_GAME_KEYS"; }
 x_drv_game_text_is() { GAMED=$(cat "$X_GAME_KEYS") && [ "$GAMED" = "$1" ]; }
 drv_wait_game_typed() { drv_wait_game_seen "$1"; }
@@ -104,9 +106,13 @@ drv_game_seen_settled() {
   GAMED=$SETTLED
   return $settled
 }
-# As x_wait_typed, the marker pressed into the game.
+# As x_wait_typed, the marker pressed into the game; X_GAME_MARKED says whether the last wait
+# pressed it.
+X_GAME_MARKED=0
 drv_wait_game_seen() {
+  X_GAME_MARKED=0
   vt_wait 15 x_drv_game_text_is "$1" || return 1
+  X_GAME_MARKED=1
   x_press_marker "${2:-0}"
   vt_wait 10 x_drv_game_text_is "$1$X_MARKER"
   local marked=$?
@@ -130,3 +136,13 @@ drv_close_when_down() {
 }
 drv_wait_trainer_exit() { x_wait_trainer_exit "$1"; }
 drv_trainer_output() { cat "$X_TMP/trainer.out" "$X_TMP/trainer.err"; }
+
+drv_game_ways() {
+  local keys
+  keys=$(cat "$X_GAME_KEYS")
+  [ "$X_GAME_MARKED" = 0 ] || keys=${keys%"$X_MARKER"}
+  echo "events keys $keys"
+  echo "looks polled $(cat "$X_POLLED")"
+}
+drv_wait_game_events() { drv_wait_game_seen "$@"; }
+drv_game_looks_excused() { x_game_looked_late "$1"; }
