@@ -1,56 +1,22 @@
 #!/usr/bin/env bash
-# A second start while the trainer runs hands over to it and ends with 0, with no window of its
-# own at any moment, also when the system refuses it the session's mutex: the running trainer's window shows again, also after a double-click hid it,
-# comes to the front, and its hotkeys go on typing.
+# A second start, the Windows build's own cases: with the trainer shown behind another window it
+# hands over and ends with 0, with no window of its own at any moment, and the running
+# trainer's window comes to the front, its hotkeys still typing; a start the system refuses the
+# session's mutex ends with 0 and opens no window; across elevation one trainer hands over to
+# the other. A second start while the window is hidden is the shared suite's
+# (shared/instance.sh), for both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+# The shared suites' Wine driver (which loads e2e_lib.sh), for its count of trainer windows.
+source "$(dirname "$0")/shared/driver.sh" wine
 
-# Starts the trainer again with ARGS while the probe counts trainer windows; sets SECOND_CODE
-# (124: still running after 20 s) and MOST, the most trainer windows seen at one time.
-second_start() {
-  local watch=$E2E_TMP/watch.out second watcher
-  : >"$watch"
-  e2e_spawn "$watch" "$VT_PROBE" trainers 60
-  watcher=$SPAWNED_PID
-  if ! vt_wait 30 test -s "$watch"; then
-    MOST="no count"
-    SECOND_CODE=124
-    return 1
-  fi
-  e2e_spawn /dev/null "$VT_TRAINER" "$@"
-  second=$SPAWNED_PID
-  SECOND_CODE=124
-  if vt_wait 20 eval "! kill -0 $second 2>/dev/null"; then
-    SECOND_CODE=0
-    wait "$second" || SECOND_CODE=$?
-  else
-    kill "$second" 2>/dev/null
-    wait "$second" 2>/dev/null
-  fi
-  e2e_forget "$second"
-  kill "$watcher" 2>/dev/null
-  wait "$watcher" 2>/dev/null
-  e2e_forget "$watcher"
-  MOST=$(tr -d '\r' <"$watch" | tail -1)
-}
-
-# The trainer hidden (by a double-click on the key list) or in the background behind the
-# target, then started again with ARGS.
-check_second_start() {
-  local before=$1 what
-  shift
-  what="second start ${*:-without options}, trainer $before"
-  if [ "$before" = hidden ]; then
-    e2e_double_click 60 76
-    vt_wait 5 e2e_trainer_hidden || {
-      check_fail "$what: setup: the double-click did not hide the trainer"
-      return
-    }
-  elif ! e2e_focus_target; then
+# The trainer in the background behind the target, then started again.
+check_second_start_behind() {
+  local what="second start, trainer behind"
+  if ! e2e_focus_target; then
     check_fail "$what: setup: the target is not the foreground window"
     return
   fi
-  second_start "$@"
+  drv_second_start
   [ "$SECOND_CODE" = 0 ] && check_pass "$what: ends with 0" ||
     check_fail "$what: exit code $SECOND_CODE, want 0"
   [ "$MOST" = 1 ] && check_pass "$what: no second trainer window at any time" ||
@@ -80,11 +46,7 @@ if ! e2e_start_trainer; then
   check_fail "setup: no trainer window"
   check_finish
 fi
-while read -r before args; do check_second_start "$before" $args; done <<'EOF2'
-hidden
-hidden --pace=30
-behind
-EOF2
+check_second_start_behind
 e2e_stop_trainer
 
 # An elevated trainer's mutex is closed to a start that is not elevated; a mutex whose security
@@ -96,7 +58,7 @@ locker=$SPAWNED_PID
 if ! vt_wait 30 grep -q held "$lockout"; then
   check_fail "setup: the probe could not hold the session's mutex ($(tr -d '\r' <"$lockout"))"
 else
-  second_start
+  drv_second_start
   [ "$SECOND_CODE" = 0 ] && check_pass "a start refused the mutex ends with 0" ||
     check_fail "a start refused the mutex: exit code $SECOND_CODE, want 0"
   [ "$MOST" = 0 ] && check_pass "a start refused the mutex opens no window" ||

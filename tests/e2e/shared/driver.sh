@@ -45,6 +45,15 @@
 #   drv_keys_down             prints the keys down now (keysym names); empty when none is
 #   drv_double_click X Y      double-clicks the trainer window's client point (X, Y)
 #   drv_trainer_hidden        true if the trainer's window is hidden
+#   drv_trainer_shown         true if the trainer's window is shown
+#   drv_trainer_alive         true while the trainer started last runs
+#   drv_trainer_in_front      true if the trainer's window has the keyboard focus
+#   DRV_FRONT_ON_SHOW         1 where the trainer's window, shown again by a second start, comes
+#                             to the front by itself, 0 where that is a window manager's to do
+#   drv_second_start ARGS...  starts the trainer again with ARGS while one runs, and counts the
+#                             trainer's windows meanwhile; sets SECOND_CODE (its exit status;
+#                             124: still running after a while) and MOST (the most trainer
+#                             windows there were at one time)
 #   drv_close_when_down KEY HOW
 #                             waits until KEY (a letter) goes down, then closes the trainer the
 #                             moment it is: HOW is escape (Esc in its window) or close (the

@@ -180,3 +180,28 @@ drv_wait_game_events() {
 # The game's frames come late now and then on a busy machine, unmeasured, and Wine's
 # GetAsyncKeyState answers "up" from a cache up to 50 ms old: a look may always miss a key.
 drv_game_looks_excused() { true; }
+
+drv_trainer_shown() { e2e_trainer_visible; }
+drv_trainer_alive() { e2e_trainer_alive; }
+drv_trainer_in_front() { e2e_foreground_is "$E2E_CAPTION"; }
+DRV_FRONT_ON_SHOW=1
+
+# The probe counts the trainer's top-level windows, hidden ones too, every few milliseconds.
+drv_second_start() {
+  local watch=$E2E_TMP/watch.out second watcher
+  : >"$watch"
+  e2e_spawn "$watch" "$VT_PROBE" trainers 60
+  watcher=$SPAWNED_PID
+  if ! vt_wait 30 test -s "$watch"; then
+    MOST="no count"
+    SECOND_CODE=124
+    vt_stop "$watcher"
+    return 1
+  fi
+  e2e_spawn /dev/null "$VT_TRAINER" "$@"
+  second=$SPAWNED_PID
+  vt_wait_exit "$second" 20 || vt_stop "$second"
+  SECOND_CODE=$EXIT_CODE
+  vt_stop "$watcher"
+  MOST=$(tr -d '\r' <"$watch" | tail -1)
+}

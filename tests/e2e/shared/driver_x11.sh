@@ -146,3 +146,34 @@ drv_game_ways() {
 }
 drv_wait_game_events() { drv_wait_game_seen "$@"; }
 drv_game_looks_excused() { x_game_looked_late "$1"; }
+
+drv_trainer_shown() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
+drv_trainer_alive() { x_trainer_alive; }
+drv_trainer_in_front() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$TRAINER_XID" ]; }
+# The shared suites run with no window manager: nothing gives the shown window the focus.
+DRV_FRONT_ON_SHOW=0
+
+# The windows of the trainer's class, counted as fast as xdotool goes; the second start's
+# output goes to X_TMP/second.out and second.err.
+x_trainer_windows() { xdotool search --class '^VantropeForm$' 2>/dev/null | wc -l; }
+drv_second_start() {
+  "$VT_TRAINER" "$@" </dev/null >"$X_TMP/second.out" 2>"$X_TMP/second.err" &
+  local second=$! deadline=$((SECONDS + 10)) count
+  vt_track "$second"
+  MOST=$(x_trainer_windows)
+  while kill -0 "$second" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    count=$(x_trainer_windows)
+    [ "$count" -le "$MOST" ] || MOST=$count
+  done
+  SECOND_CODE=124
+  if kill -0 "$second" 2>/dev/null; then
+    kill "$second"
+    wait "$second" 2>/dev/null
+  else
+    SECOND_CODE=0
+    wait "$second" || SECOND_CODE=$?
+  fi
+  x_forget "$second"
+  count=$(x_trainer_windows)
+  [ "$count" -le "$MOST" ] || MOST=$count
+}
