@@ -1,38 +1,21 @@
 #!/usr/bin/env bash
-# Ending the trainer: Esc and Alt+F4 in its window and WM_CLOSE from another program each end
-# the process with exit code 0; Esc with a modifier held does not.
+# Ending the trainer under Wine: Alt+F4 in its window ends the process with exit code 0; Esc with
+# a modifier held does not. Esc and WM_CLOSE from another program are the shared suite's
+# (shared/window.sh), for both builds.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
-# A fresh trainer for each way of closing it.
-while read -r how; do
-  if ! e2e_start_trainer; then
-    check_fail "$how: setup: no trainer window"
-    e2e_stop_trainer
-    continue
-  fi
-  case $how in
-    WM_CLOSE) e2e_probe close ;;
-    *)
-      if ! e2e_focus_trainer; then
-        check_fail "$how: setup: the trainer is not the foreground window ($(e2e_probe foreground))"
-        e2e_stop_trainer
-        continue
-      fi
-      xdotool key "$how"
-      ;;
-  esac
+if ! e2e_start_trainer || ! e2e_focus_trainer; then
+  check_fail "alt+F4: setup: no trainer window in the foreground ($(e2e_probe foreground))"
+else
+  xdotool key alt+F4
   if e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = 0 ]; then
-    check_pass "$how ends the process with exit code 0"
+    check_pass "alt+F4 ends the process with exit code 0"
   else
-    check_fail "$how: exit code $EXIT_CODE (124: still running)"
-    e2e_stop_trainer
+    check_fail "alt+F4: exit code $EXIT_CODE (124: still running)"
   fi
-done <<'EOF'
-Escape
-alt+F4
-WM_CLOSE
-EOF
+fi
+e2e_stop_trainer
 
 # Esc with a modifier, on one trainer: after each, a barrier shows the keys reached it, then
 # it must keep running with its window shown. A plain Esc last must still close it, so the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The trainer's window: centred, its texts exact whatever the locale, its labels painted with
-# the gradient and the rest with the button face colour, and double-clicks that hide it only
-# on the key list's uncovered strip.
+# The trainer's window under Wine: centred, its texts exact whatever the locale, its labels
+# painted with the gradient and the rest with the button face colour, and double-clicks off the
+# key list's uncovered strip that change nothing. Double-clicks on the strip hiding it are the
+# shared suite's (shared/window.sh), for both builds.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -82,33 +83,6 @@ check_window_in_locale() {
   e2e_stop_trainer
 }
 
-# Double-clicks on the key list's uncovered strip hide the window; the process and its hotkeys
-# carry on. A fresh trainer for each, as each changes its state.
-check_hiding_double_click() {
-  local x=$1 y=$2
-  if ! e2e_start_trainer; then
-    check_fail "double-click ($x,$y): setup: no trainer window"
-    return
-  fi
-  e2e_double_click "$x" "$y"
-  if ! vt_wait 5 e2e_trainer_hidden; then
-    check_fail "double-click ($x,$y) on the key list: the window is still shown"
-  elif ! e2e_trainer_alive; then
-    check_fail "double-click ($x,$y) on the key list: the process ended"
-  else
-    e2e_clear_target
-    if ! e2e_focus_target; then
-      check_fail "double-click ($x,$y): setup: the target is not the foreground window"
-    else
-      xdotool key 6
-      e2e_wait_text tornado &&
-        check_pass "double-click ($x,$y) hides the window; hotkey 6 still types" ||
-        check_fail "double-click ($x,$y): hidden, but hotkey 6 then typed '$TEXT'"
-    fi
-  fi
-  e2e_stop_trainer
-}
-
 # Double-clicks elsewhere change nothing. Each is followed by a barrier that shows the clicks
 # reached the trainer, then the window must stay shown; last, a double-click on the strip
 # must still hide it, so the clicks were aimed right. One trainer serves them all, unless a
@@ -157,11 +131,6 @@ BTNFACE=$(e2e_probe btnface)
 check_window_in_locale zh_CN.UTF-8
 check_window_in_locale C.UTF-8
 
-while read -r x y; do check_hiding_double_click "$x" "$y"; done <<'EOF'
-60  76
-0   1
-119 151
-EOF
 check_inert_double_clicks
 
 check_finish

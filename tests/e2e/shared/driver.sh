@@ -54,10 +54,11 @@
 #                             trainer's windows meanwhile; sets SECOND_CODE (its exit status;
 #                             124: still running after a while) and MOST (the most trainer
 #                             windows there were at one time)
+#   drv_close_trainer HOW     closes the trainer: HOW is escape (Esc in its window) or close (the
+#                             window system's close request, as from a title bar's button)
 #   drv_close_when_down KEY HOW
-#                             waits until KEY (a letter) goes down, then closes the trainer the
-#                             moment it is: HOW is escape (Esc in its window) or close (the
-#                             window system's close request); false if KEY never went down
+#                             waits until KEY (a letter) goes down, then closes the trainer HOW
+#                             the moment it is; false if KEY never went down
 #   drv_wait_trainer_exit SECONDS
 #                             waits for the trainer started last to end; sets EXIT_CODE (124:
 #                             still running)

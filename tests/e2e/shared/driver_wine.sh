@@ -146,7 +146,13 @@ drv_close_when_down() {
   vk=$(printf '%d' "'${1^^}")
   case $2 in
     close) [ "$(e2e_probe await "$vk" close)" = down ] ;;
-    escape) [ "$(e2e_probe await "$vk")" = down ] && e2e_focus_trainer && xdotool key Escape ;;
+    *) [ "$(e2e_probe await "$vk")" = down ] && drv_close_trainer "$2" ;;
+  esac
+}
+drv_close_trainer() {
+  case $1 in
+    escape) e2e_focus_trainer && xdotool key Escape ;;
+    close) e2e_probe close ;;
     *) return 1 ;;
   esac
 }

@@ -126,11 +126,11 @@ drv_double_click() {
 }
 drv_trainer_hidden() { x_trainer_unmapped; }
 
-drv_close_when_down() {
-  vt_wait 10 x_key_is_down "$1" || return 1
-  case $2 in
-    close) "$VT_HELPER" close "$TRAINER_XID" ;;
+drv_close_when_down() { vt_wait 10 x_key_is_down "$1" && drv_close_trainer "$2"; }
+drv_close_trainer() {
+  case $1 in
     escape) x_focus "$TRAINER_XID" && xdotool key Escape ;;
+    close) "$VT_HELPER" close "$TRAINER_XID" ;;
     *) return 1 ;;
   esac
 }
