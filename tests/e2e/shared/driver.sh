@@ -9,6 +9,7 @@
 #   drv_clear_target          forgets what the target was typed so far
 #   drv_focus_target          the target in front with the keyboard focus, as the trainer sees it
 #   drv_press KEYS...         presses and releases KEYS (xdotool's key names) one after another
+#   drv_keys ARGS...          runs xdotool's keyboard command ARGS (key, keydown, keyup, sleep)
 #   drv_hold KEY MS           holds KEY down for MS milliseconds, the keyboard auto-repeating
 #   drv_wait_typed WANT       waits until the target shows WANT and nothing more comes; sets TYPED
 #   drv_typed_settled         true once something is typed and nothing more comes; sets TYPED
@@ -54,6 +55,11 @@
 #                             trainer's windows meanwhile; sets SECOND_CODE (its exit status;
 #                             124: still running after a while) and MOST (the most trainer
 #                             windows there were at one time)
+#   drv_start_trainer_unseen ARGS...
+#                             the trainer with ARGS (--hidden among them), once its window is
+#                             made; sets TRAINER_PID
+#   drv_hold_elsewhere KEY    another program takes the top-row digit KEY as its hotkey
+#   drv_release_elsewhere     and lets it go
 #   drv_close_trainer HOW     closes the trainer: HOW is escape (Esc in its window) or close (the
 #                             window system's close request, as from a title bar's button)
 #   drv_close_when_down KEY HOW

@@ -15,6 +15,7 @@ drv_caption() { e2e_probe caption; }
 drv_clear_target() { e2e_clear_target; }
 drv_focus_target() { e2e_focus_target; }
 drv_press() { xdotool key "$@"; }
+drv_keys() { xdotool "$@"; }
 drv_hold() {
   xset q | grep -q 'auto repeat: *on' || xset r on
   xdotool keydown "$1"
@@ -129,8 +130,9 @@ drv_wait_game_seen() {
 # The letters and digits the window system holds down: a key the trainer pressed and never let
 # go of stays down there.
 drv_keys_down() {
-  local names=({0..9} {a..z}) vks=() states down=() i
-  for i in "${names[@]}"; do vks+=("$(printf '%d' "'${i^^}")"); done
+  local names=({0..9} {a..z} shift ctrl alt) vks=() states down=() i
+  for i in {0..9} {a..z}; do vks+=("$(printf '%d' "'${i^^}")"); done
+  vks+=(16 17 18)
   read -ra states <<<"$(e2e_probe pressed "${vks[@]}")"
   for i in "${!names[@]}"; do [ "${states[i]:-}" != 1 ] || down+=("${names[i]}"); done
   echo "${down[*]}"
@@ -211,3 +213,19 @@ drv_second_start() {
   vt_stop "$watcher"
   MOST=$(tr -d '\r' <"$watch" | tail -1)
 }
+
+wine_window_made() { [ -n "$(e2e_probe window)" ]; }
+drv_start_trainer_unseen() {
+  e2e_spawn "$E2E_TRAINER_OUT" "$VT_TRAINER" "$@"
+  TRAINER_PID=$SPAWNED_PID
+  vt_wait 30 wine_window_made
+}
+
+# The probe registers the digit as a hotkey of its own.
+drv_hold_elsewhere() {
+  local out=$E2E_TMP/holder.out
+  e2e_spawn "$out" "$VT_PROBE" hold "$1"
+  WINE_HOLDER=$SPAWNED_PID
+  vt_wait 15 grep -q "^held $1" "$out"
+}
+drv_release_elsewhere() { vt_stop "$WINE_HOLDER"; }

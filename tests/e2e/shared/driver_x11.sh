@@ -54,6 +54,7 @@ drv_write_settings() { mkdir -p "$(dirname "$X_SETTINGS")" && printf '%s\n' "$1"
 drv_settings_file() { basename "$X_SETTINGS"; }
 drv_remove_settings() { rm -f "$X_SETTINGS"; }
 drv_press() { xdotool key "$@"; }
+drv_keys() { xdotool "$@"; }
 drv_hold() {
   xset r on
   "$VT_HELPER" hold "$1" "$2"
@@ -124,7 +125,8 @@ drv_keys_down() { x_keys_down; }
 drv_double_click() {
   xdotool mousemove --window "$TRAINER_XID" "$1" "$2" click --repeat 2 --delay 50 1
 }
-drv_trainer_hidden() { x_trainer_unmapped; }
+# No window of the trainer's on the screen, while it runs.
+drv_trainer_hidden() { x_trainer_alive && [ -z "$(x_trainer_xid)" ]; }
 
 drv_close_when_down() { vt_wait 10 x_key_is_down "$1" && drv_close_trainer "$2"; }
 drv_close_trainer() {
@@ -147,7 +149,7 @@ drv_game_ways() {
 drv_wait_game_events() { drv_wait_game_seen "$@"; }
 drv_game_looks_excused() { x_game_looked_late "$1"; }
 
-drv_trainer_shown() { [ "$(x_map_state "$TRAINER_XID")" = IsViewable ]; }
+drv_trainer_shown() { x_has_trainer; }
 drv_trainer_alive() { x_trainer_alive; }
 drv_trainer_in_front() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$TRAINER_XID" ]; }
 # The shared suites run with no window manager: nothing gives the shown window the focus.
@@ -177,3 +179,20 @@ drv_second_start() {
   count=$(x_trainer_windows)
   [ "$count" -le "$MOST" ] || MOST=$count
 }
+
+x_trainer_window_made() { [ -n "$(xdotool search --pid "$TRAINER_PID" 2>/dev/null)" ]; }
+drv_start_trainer_unseen() {
+  "$VT_TRAINER" "$@" </dev/null >"$X_TMP/trainer.out" 2>"$X_TMP/trainer.err" &
+  TRAINER_PID=$!
+  vt_track "$TRAINER_PID"
+  vt_wait 20 x_trainer_window_made
+}
+
+# The helper grabs the key on the root window with any modifiers, as a program's hotkey would.
+drv_hold_elsewhere() {
+  "$VT_HELPER" grab "$1" </dev/null >"$X_TMP/grab.out" 2>&1 &
+  X_GRABBER=$!
+  vt_track "$X_GRABBER"
+  vt_wait 20 grep -qx grabbed "$X_TMP/grab.out"
+}
+drv_release_elsewhere() { vt_stop "$X_GRABBER"; }

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The player's settings seen from outside, the same on every system: a hotkey of the player's
+# own types its code and leaves the digits alone, with Ctrl let go of at once, soon or after
+# the trainer's wait, and no key left down; a key another program holds is named in the
+# caption, in the window's language, while the others work and nothing is reported on the
+# trainer's streams; a show-hide key shows the window a double-click hid and hides it again,
+# the key reaching no one; a repeat types its code into the named game again and again and
+# never into another program; the English window's caption; a hidden start works unseen until
+# a second start shows it.
+# Usage: settings.sh wine|x11
+set -u
+source "$(dirname "$0")/driver.sh"
+
+if ! drv_start_target; then
+  check_fail "setup: the target did not show its window"
+  check_finish
+fi
+target_got_some() { [ -n "$(drv_target_text)" ]; }
+caption_is() { CAPTION=$(drv_caption) && [ "$CAPTION" = "$1" ]; }
+
+# ---- Hotkeys of the player's own, on one trainer; Num Lock on for the keypad's digits, and
+# from then on ----
+if ! drv_start_trainer --hotkey="F3 QUILTBOX" --hotkey="Ctrl+Numpad3 QUILTBOX"; then
+  check_fail "own hotkeys: setup: the trainer did not show its window"
+else
+  # how | Num Lock | the press, as xdotool's keyboard commands
+  while IFS='|' read -r how numlock press; do
+    if [ "$numlock" = on ] && ! drv_numlock_on; then
+      check_fail "$how: setup: Num Lock would not go on"
+      continue
+    fi
+    drv_clear_target
+    if ! drv_focus_target; then
+      check_fail "$how: setup: the target is not in front"
+      continue
+    fi
+    drv_keys $press
+    drv_wait_typed quiltbox && check_pass "$how types 'quiltbox'" ||
+      check_fail "$how: got '$TYPED', want 'quiltbox'"
+    down=$(drv_keys_down)
+    [ -z "$down" ] && check_pass "$how: no key is left down" || check_fail "$how: keys left down: $down"
+    # A 3 and a plain letter after it: the digit is not the trainer's, and no Ctrl comes with
+    # the letter.
+    drv_clear_target
+    drv_focus_target && drv_press 3 a && drv_wait_typed 3a &&
+      check_pass "$how: keys 3 and a then type '3a'" ||
+      check_fail "$how: keys 3 and a then typed '$TYPED', want '3a'"
+  done <<'EOF_CASES'
+F3|off|key F3
+F3, Num Lock on|on|key F3
+Ctrl+Numpad3, Ctrl let go at once|on|keydown Control_L key KP_3 keyup Control_L
+Ctrl+Numpad3, Ctrl let go 0.2 s after|on|keydown Control_L key KP_3 sleep 0.2 keyup Control_L
+Ctrl+Numpad3, Ctrl held 1.5 s after|on|keydown Control_L key KP_3 sleep 1.5 keyup Control_L
+EOF_CASES
+fi
+drv_stop_trainer
+
+# ---- A key another program holds ----
+if ! drv_hold_elsewhere 5; then
+  check_fail "key 5 held elsewhere: setup: another program could not take key 5"
+else
+  # OPTION | the form's caption | what the trainer adds to it
+  while IFS='|' read -r option caption note; do
+    want="$(form_text "$caption")$note"
+    what="key 5 held elsewhere${option:+, $option}"
+    if ! drv_start_trainer --hotkey="5 GOBLET" --hotkey="6 TORNADO" $option; then
+      check_fail "$what: setup: the trainer did not show its window"
+      continue
+    fi
+    vt_wait 10 caption_is "$want" && check_pass "$what: the caption reads '$CAPTION'" ||
+      check_fail "$what: the caption reads '${CAPTION:-}', want '$want'"
+    drv_clear_target
+    if ! drv_focus_target; then
+      check_fail "$what: setup: the target is not in front"
+    else
+      drv_press 6
+      drv_wait_typed tornado && check_pass "$what: key 6 types 'tornado'" ||
+        check_fail "$what: key 6 typed '$TYPED', want 'tornado'"
+    fi
+    # Ended as the session ends it: whatever it reported meanwhile and at its end is out.
+    drv_stop_trainer
+    [ -z "$(drv_trainer_output)" ] && check_pass "$what: nothing on its streams, to its end" ||
+      check_fail "$what: its streams had '$(drv_trainer_output)'"
+  done <<'EOF_CASES'
+|caption| — 按键已被其他程序占用: 5
+--language=en|caption.en| — keys held by another program: 5
+EOF_CASES
+  drv_release_elsewhere
+fi
+
+# ---- A show-hide key ----
+what="Ctrl+0 show-hide"
+if ! drv_start_trainer --hotkey="Ctrl+0 show-hide"; then
+  check_fail "$what: setup: the trainer did not show its window"
+else
+  drv_double_click 60 76
+  if ! vt_wait 10 drv_trainer_hidden; then
+    check_fail "$what: setup: a double-click did not hide the window"
+  else
+    drv_clear_target
+    # STATE | what the press does
+    while IFS='|' read -r state how; do
+      # The window shown may have taken the focus: the key is the trainer's anywhere, but the
+      # check of what reached the target needs it in front.
+      if ! drv_focus_target; then
+        check_fail "$what: setup: the target is not in front"
+        continue
+      fi
+      drv_press ctrl+0
+      vt_wait 10 "drv_trainer_$state" && check_pass "$what: $how" ||
+        check_fail "$what: not $how"
+    done <<'EOF_CASES'
+shown|the first press shows the hidden window
+hidden|the next press hides it again
+EOF_CASES
+    # The window hidden under the keys can take the focus with it, and the system miss the
+    # Ctrl going up: a Ctrl pressed where the target gets it lets go of it there.
+    if drv_focus_target && drv_press ctrl && drv_wait_typed ""; then
+      check_pass "$what: nothing of the presses reached the target"
+    else
+      check_fail "$what: the target got '$TYPED', want nothing"
+    fi
+  fi
+fi
+drv_stop_trainer
+
+# ---- A repeat: into the named game, again and again; into another program, never ----
+game_got_repeats() { GAMED=$(drv_game_text) && [[ $GAMED =~ ^(goblet){2,}$ ]]; }
+if ! drv_start_game; then
+  check_fail "repeat: setup: the game did not show its window"
+else
+  game=$(drv_game_name)
+  what="--game=$game --repeat=\"GOBLET 1\""
+  if ! drv_start_trainer --game="$game" --repeat="GOBLET 1"; then
+    check_fail "$what: setup: the trainer did not show its window"
+  else
+    drv_clear_game
+    if ! drv_focus_game; then
+      check_fail "$what: setup: the game is not in front"
+    else
+      vt_wait 10 game_got_repeats &&
+        check_pass "$what: the game in front gets 'goblet' $((${#GAMED} / 6)) times" ||
+        check_fail "$what: the game in front got '$(drv_game_text)', want 'goblet' repeated"
+    fi
+    # A code already on its way as the focus moves may still land in the target: what counts
+    # is what comes once a period typed there has arrived.
+    drv_clear_target
+    if drv_focus_target && drv_press period && drv_wait_typed .; then
+      drv_clear_target
+      # Watching for a while is the point: more than three repeat periods.
+      if vt_wait 4 target_got_some; then
+        check_fail "$what: the target got '$(drv_target_text)' while it was in front"
+      else
+        drv_wait_typed "" && check_pass "$what: another window in front gets nothing for 4 s" ||
+          check_fail "$what: the target got '$TYPED' while it was in front, want nothing"
+      fi
+    else
+      check_fail "$what: setup: the target is not in front, or got '$TYPED'"
+    fi
+  fi
+  drv_stop_trainer
+fi
+
+# ---- The English window ----
+want=$(form_text caption.en)
+if drv_start_trainer --language=en; then
+  vt_wait 10 caption_is "$want" && check_pass "--language=en: the caption reads '$CAPTION'" ||
+    check_fail "--language=en: the caption reads '${CAPTION:-}', want '$want'"
+else
+  check_fail "--language=en: the trainer did not show its window"
+fi
+drv_stop_trainer
+
+# ---- A hidden start: its keys work with no window shown, and a second start shows it ----
+# The keys are taken a moment after the window is made: a press before that reaches the target
+# as F3, which types nothing there, and is made again.
+f3_types() {
+  drv_clear_target
+  drv_focus_target && drv_press F3 && vt_wait 2 eval '[ "$(drv_target_text)" = quiltbox ]'
+}
+what='--hidden --hotkey="F3 QUILTBOX"'
+if ! drv_start_trainer_unseen --hidden --hotkey="F3 QUILTBOX"; then
+  check_fail "$what: setup: the trainer made no window"
+else
+  vt_wait 20 f3_types && drv_wait_typed quiltbox && check_pass "$what: F3 types 'quiltbox'" ||
+    check_fail "$what: F3 typed '$(drv_target_text)', want 'quiltbox'"
+  # Its keys answering shows its start is over: a window it meant to show would be shown.
+  drv_trainer_hidden && check_pass "$what: running, with its window not shown" ||
+    check_fail "$what: its window shows, or it ended"
+  drv_second_start
+  [ "$SECOND_CODE" = 0 ] && check_pass "$what: a second start ends with 0" ||
+    check_fail "$what: a second start ended with $SECOND_CODE"
+  vt_wait 10 drv_trainer_shown && check_pass "$what: a second start shows the window" ||
+    check_fail "$what: after a second start the window is not shown"
+fi
+drv_stop_trainer
+
+check_finish
