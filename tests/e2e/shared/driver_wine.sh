@@ -141,14 +141,17 @@ drv_keys_down() {
 drv_double_click() { e2e_double_click "$1" "$2"; }
 drv_trainer_hidden() { e2e_trainer_hidden; }
 
-# The probe posts the close request the moment the key goes down; Esc goes to the trainer once
-# Wine has made it the foreground window.
+# The probe posts the close request the moment the key goes down. For Esc the trainer is made
+# the foreground window while the code's first letters are typed, before the key goes down:
+# Wine can take seconds to move the focus on a busy machine, longer than a letter is held, and
+# the game's DirectInput buffer sees the letters wherever the focus is.
 drv_close_when_down() {
   local vk
   vk=$(printf '%d' "'${1^^}")
   case $2 in
     close) [ "$(e2e_probe await "$vk" close)" = down ] ;;
-    *) [ "$(e2e_probe await "$vk")" = down ] && drv_close_trainer "$2" ;;
+    escape) e2e_focus_trainer && [ "$(e2e_probe await "$vk")" = down ] && xdotool key Escape ;;
+    *) return 1 ;;
   esac
 }
 drv_close_trainer() {
