@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the portable code natively (plain, then with the X11 backend and program
-# under AddressSanitizer and UBSan), then the Windows build's runtime and end-to-end tests under
-# Wine in a private Xvfb.
+# under AddressSanitizer and UBSan), and beside those the Windows build's runtime and
+# end-to-end tests under Wine, each set in a private Xvfb of its own.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
@@ -23,12 +23,15 @@ build() {
 
 # A step that runs beside the others, at the lowest priority: it takes the processor only while
 # the tests in front wait on windows and keys, which is most of their time. Its output is kept
-# and shown when it is waited for. background NAME COMMAND...; sets BACKGROUND_PID.
-background() {
-  local name=$1 log=$VT_TEST_LOGS/$1.log
-  shift
+# and shown when it is waited for. background NAME COMMAND...; sets BACKGROUND_PID. alongside
+# is the same at the usual priority, for tests of their own that must not be starved.
+background() { beside 19 "$@"; }
+alongside() { beside 0 "$@"; }
+beside() {
+  local niceness=$1 name=$2 log=$VT_TEST_LOGS/$2.log
+  shift 2
   (
-    renice -n 19 -p "$BASHPID" >/dev/null
+    [ "$niceness" = 0 ] || renice -n "$niceness" -p "$BASHPID" >/dev/null
     start=$SECONDS
     "$@"
     status=$?
@@ -44,7 +47,8 @@ finish() {
 }
 VT_TEST_LOGS=$(mktemp -d)
 trap 'vt_wine_down; vt_stop_xvfb; rm -rf "$VT_TEST_LOGS"' EXIT
-# One private display for everything: the native X11 build's tests use it too.
+# A private display for the Wine suites; the native suites and the release check start their
+# own.
 vt_start_xvfb || failed+=("virtual display")
 
 # The product is the 32-bit build. Where this kernel runs only 64-bit code, the same sources
@@ -62,10 +66,18 @@ windows_builds() {
 # there also finds memory errors a plain run would not).
 step "native build" build native --target unit_tests && step "native tests" ctest --preset native -L "unit|fuzz"
 step "native-asan build" build native-asan
-background "windows builds" windows_builds
-windows_builds_pid=$BACKGROUND_PID
-step "native-asan tests" ctest --preset native-asan
-finish "windows builds" "$windows_builds_pid"
+# Those run on a display of their own, beside the Windows builds and then the Wine suites: both
+# sets of end-to-end suites spend most of their time waiting on windows and keys.
+native_asan_tests() {
+  vt_start_xvfb || return 1
+  ctest --preset native-asan
+  local status=$?
+  vt_stop_xvfb
+  return $status
+}
+alongside "native-asan tests" native_asan_tests
+native_asan_pid=$BACKGROUND_PID
+step "windows builds" windows_builds
 
 # The release packages: two clean builds compared, then inspected, installed and run, on a
 # display and in a Wine prefix of the check's own, beside the Wine tests.
@@ -82,6 +94,7 @@ if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix";
 else
   failed+=("virtual display or Wine prefix")
 fi
+finish "native-asan tests" "$native_asan_pid"
 finish release "$release_pid"
 
 if [ ${#failed[@]} -gt 0 ]; then
