@@ -61,22 +61,33 @@ windows_builds() {
   [ "$wine_preset" = win32 ] || build "$wine_preset" || { vt_log "the $wine_preset build failed"; return 1; }
 }
 
-# The portable logic plain, and its readers under the fuzzer; then everything native under the
-# sanitizers: the unit tests again, the X11 backend and the native program end to end (a run
-# there also finds memory errors a plain run would not).
-step "native build" build native --target unit_tests && step "native tests" ctest --preset native -L "unit|fuzz"
-step "native-asan build" build native-asan
-# Those run on a display of their own, beside the Windows builds and then the Wine suites: both
-# sets of end-to-end suites spend most of their time waiting on windows and keys.
-native_asan_tests() {
+# The native program, then the Windows builds and their suites under Wine in front. Beside
+# them, on a display of their own: the portable logic plain and its readers under the fuzzer;
+# then everything native under the sanitizers, built at the lowest priority: the unit tests
+# again, the X11 backend and the native program end to end (a run there also finds memory
+# errors a plain run would not). Both sets of end-to-end suites spend most of their time
+# waiting on windows and keys.
+step "native build" build native --target unit_tests vantrope-trainer
+native_suites() {
+  local status=0 start=$SECONDS
+  ctest --preset native -L "unit|fuzz" || status=1
+  vt_log "native tests: $((SECONDS - start)) s"
+  start=$SECONDS
+  if ! nice -n 19 cmake --preset native-asan >/dev/null ||
+    ! nice -n 19 cmake --build --preset native-asan; then
+    vt_log "the native-asan build failed"
+    return 1
+  fi
+  vt_log "native-asan build: $((SECONDS - start)) s"
+  start=$SECONDS
   vt_start_xvfb || return 1
-  ctest --preset native-asan
-  local status=$?
+  ctest --preset native-asan || status=1
   vt_stop_xvfb
+  vt_log "native-asan tests: $((SECONDS - start)) s"
   return $status
 }
-alongside "native-asan tests" native_asan_tests
-native_asan_pid=$BACKGROUND_PID
+alongside "native suites" native_suites
+native_suites_pid=$BACKGROUND_PID
 step "windows builds" windows_builds
 
 # The release packages: two clean builds compared, then inspected, installed and run, on a
@@ -89,12 +100,12 @@ if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix";
   vt_wine "build/$wine_preset/tests/e2e_probe.exe" idle </dev/null >/dev/null 2>&1 &
   [ "$wine_preset" = win32 ] || step "win32 product" ctest --preset win32 -L product
   # The native program beside the Windows test game, as a Linux player runs them.
-  export VT_NATIVE_TRAINER=$VT_ROOT/build/native-asan/vantrope-trainer
+  export VT_NATIVE_TRAINER=$VT_ROOT/build/native/vantrope-trainer
   step "$wine_preset tests" ctest --preset "$wine_preset"
 else
   failed+=("virtual display or Wine prefix")
 fi
-finish "native-asan tests" "$native_asan_pid"
+finish "native suites" "$native_suites_pid"
 finish release "$release_pid"
 
 if [ ${#failed[@]} -gt 0 ]; then
