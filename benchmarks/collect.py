@@ -16,6 +16,9 @@ Programs are named by their part in the comparison: "trainer", "minimal" (the ba
                (the 1, 5 and 15 minute load averages)
   executables  win32 / win64: program -> {file, bytes, imports (DLL names, lower case)}
                native: program -> {file, bytes, stripped_bytes, needed (NEEDED libraries)}
+  product_sections  the 32-bit product: sections: name -> {bytes (in memory), offset (in the
+               file)}; parts: section -> part -> bytes, from the link map (app/, trainer/,
+               platform/win32/, process entry, resources, tool chain)
   wine, native one build's run-time figures:
     startup           program -> {visible_ms: [...], created_ms: [...]}, one start each
     memory            program -> [{hwm_kib, rss_kib, fonts, modules_kib, image (wine)}, ...]
@@ -39,8 +42,10 @@ import datetime
 import json
 import os
 import platform
+import re
 import sys
 from collections import defaultdict
+from pathlib import Path
 
 
 def rows(out, name):
@@ -127,6 +132,51 @@ def executables(out):
     return {**windows, "native": native}
 
 
+# Which part of the program an input section in the link map came from, by its archive or
+# object; anything else is the tool chain's (the C runtime, the compiler's helpers, the import
+# libraries' tables).
+MAP_PARTS = [("libvt_app.a", "app/"), ("libvt_trainer.a", "trainer/"),
+             ("libvt_platform_win32.a", "platform/win32/"), ("entry_win32.cpp", "process entry"),
+             ("trainer.rc.res", "resources")]
+
+
+def map_parts(path):
+    """Bytes by output section and part of the program, from a GNU ld map's memory map."""
+    parts = defaultdict(lambda: defaultdict(int))
+    section, pending, started = None, False, False
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("Linker script and memory map"):
+                started = True
+                continue
+            if not started:
+                continue
+            if (m := re.match(r"^(\.[\w$]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+", line)):
+                section = m.group(1)
+                continue
+            # An input section's line: its name (alone on a line when long), address, size, file.
+            m = re.match(r"^ (\.[\w.$]+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
+            if re.match(r"^ \.[\w.$]+\s*$", line):
+                pending = True
+                continue
+            if not m or not section or not (m.group(1) or pending):
+                pending = False
+                continue
+            pending = False
+            origin = m.group(4)
+            part = next((name for key, name in MAP_PARTS if key in origin), "tool chain")
+            parts[section][part] += int(m.group(3), 16)
+    return {sec: dict(by_part) for sec, by_part in parts.items()}
+
+
+def product_sections(out):
+    """The 32-bit product's sections (bytes in memory, file offset) and their parts."""
+    sections = {name: {"bytes": int(size, 16), "offset": int(offset, 16)}
+                for _, name, size, offset in rows(out, "sections.txt")}
+    path = Path(out) / "product.map"
+    return {"sections": sections, "parts": map_parts(path) if path.exists() else {}}
+
+
 def machine(args):
     def first(path, key):
         with open(path, encoding="utf-8") as f:
@@ -195,6 +245,7 @@ def main():
             "machine": machine(args),
         },
         "executables": executables(out),
+        "product_sections": product_sections(out),
         "wine": {
             "startup": startups(out, "startup.txt"),
             "startup_refused": refused,

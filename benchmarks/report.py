@@ -320,7 +320,8 @@ def text_split(fig, build):
 def results(fig):
     out = ["## Windows build under Wine", ""]
     if measured(fig, "wine"):
-        out += [*against_floors(fig, "wine", "Minimal window"), "", *text_split(fig, "wine"), ""]
+        out += [*against_floors(fig, "wine", "Minimal window"), "", *text_split(fig, "wine"), "",
+                *product_bytes(fig)]
     else:
         out += ["Not measured in this run.", ""]
     out += ["## Native X11 build", ""]
@@ -330,6 +331,36 @@ def results(fig):
     else:
         out += ["Not measured in this run.", ""]
     return out
+
+
+PRODUCT_PARTS = ["app/", "trainer/", "platform/win32/", "process entry", "resources",
+                 "tool chain"]
+
+
+def product_bytes(fig):
+    """The 32-bit product's sections: what each takes in the file (padded to the file's
+    alignment) and, from the link map, which part of the program its bytes came from."""
+    found = fig.get("product_sections") or {}
+    sections = found.get("sections") or {}
+    if not sections:
+        return []
+    file_bytes = fig["executables"]["win32"]["trainer"]["bytes"]
+    ordered = sorted(sections.items(), key=lambda item: item[1]["offset"])
+    ends = [entry["offset"] for _, entry in ordered[1:]] + [file_bytes]
+    parts = found.get("parts") or {}
+    rows = [["headers", f"{ordered[0][1]['offset']:,}", "", *([""] * len(PRODUCT_PARTS))]]
+    for (name, entry), end in zip(ordered, ends):
+        # objdump shortens section names to eight characters; the map does not.
+        full, by_part = next(((k, v) for k, v in parts.items() if k[:8] == name[:8]), (name, {}))
+        rows.append([f"`{full}`", f"{end - entry['offset']:,}", f"{entry['bytes']:,}",
+                     *(f"{by_part[p]:,}" if by_part.get(p) else "" for p in PRODUCT_PARTS)])
+    return ["### Where the 32-bit executable's bytes go", "",
+            f"{file_bytes:,} bytes in all. Sections as the file holds them, each padded to "
+            "the file's 512-byte alignment, and the bytes of each by the part of the program "
+            "they came from (the link map; the tool chain is the C runtime's and the "
+            "compiler's helpers, the import tables and the relocations).", "",
+            *table(["Section", "In the file", "Bytes", *PRODUCT_PARTS],
+                   rows, "lr" + "r" * (1 + len(PRODUCT_PARTS))), ""]
 
 
 def paced_typing(fig):

@@ -83,6 +83,13 @@ for program in trainer="$native_trainer" minimal="$native_minimal" text="$native
     "$needed"
   rm -f "$out/stripped"
 done >"$out/native_size.txt"
+# Where the product's bytes go: its sections as the file holds them, and the link map that says
+# which part of the program (or of the tool chain) each input section came from.
+product32=$(bench_dir win32)/vantrope-trainer
+# Size and file offset in hexadecimal, as objdump gives them.
+i686-w64-mingw32-objdump -h "$product32.exe" |
+  awk '$1 ~ /^[0-9]+$/ { print "section", $2, $3, $6 }' >"$out/sections.txt"
+cp "$product32.map" "$out/product.map"
 
 # --- The rest runs under Wine, on a display and in a prefix of the benchmark's own: the digit
 # hotkeys are global to a prefix, and other runs must not see ours nor we theirs.
