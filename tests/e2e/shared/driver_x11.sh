@@ -30,16 +30,7 @@ x_drv_focus() {
 
 # The game is a program of another class than the target, typed into a file of its own.
 X_GAME_KEYS=$X_TMP/game.keys
-drv_start_game() {
-  : >"$X_GAME_KEYS"
-  : >"$X_POLLED"
-  : >"$X_GAME_OUT"
-  # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
-  "$VT_HELPER" game "$X_GAME_KEYS" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
-  vt_track $!
-  vt_wait 20 x_drv_game_shown
-}
-x_drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$X_GAME_OUT") && [ -n "$GAME_XID" ]; }
+drv_start_game() { x_start_game "$X_GAME_KEYS"; }
 drv_game_name() { echo vt-game; }
 drv_focus_game() { x_drv_focus "$GAME_XID"; }
 drv_clear_game() { X_GAME_MARKED=0 && : >"$X_GAME_KEYS" && : >"$X_POLLED" && : >"$X_GAME_OUT"; }

@@ -64,17 +64,18 @@ x_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 x_clear_target() { : >"$X_TYPED" && : >"$X_PRESSES"; }
 x_focus_target() { x_clear_target && x_focus "$TARGET_XID"; }
 
-# A window that reads the keyboard as games do: key presses go to X_TYPED, as with the target,
-# and the letter keys its once-a-frame look at the keyboard saw go down to X_POLLED; sets
-# GAME_XID. Its stdout, X_GAME_OUT, reports the frames that looked late.
+# A window that reads the keyboard as games do: key presses go to KEYS (X_TYPED, as with the
+# target, unless named), and the letter keys its once-a-frame look at the keyboard saw go down
+# to X_POLLED; sets GAME_XID. Its stdout, X_GAME_OUT, reports the frames that looked late.
 X_POLLED=$X_TMP/polled
 X_GAME_OUT=$X_TMP/game.out
 x_start_game() {
-  : >"$X_TYPED"
+  local keys=${1:-$X_TYPED}
+  : >"$keys"
   : >"$X_POLLED"
   : >"$X_GAME_OUT"
   # Appended to, so that clearing it while the game runs leaves no gap for its next lines.
-  "$VT_HELPER" game "$X_TYPED" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
+  "$VT_HELPER" game "$keys" "$X_POLLED" </dev/null >>"$X_GAME_OUT" 2>&1 &
   vt_track $!
   vt_wait 20 x_game_shown
 }
