@@ -345,11 +345,15 @@ def product_bytes(fig):
     if not sections:
         return []
     file_bytes = fig["executables"]["win32"]["trainer"]["bytes"]
-    ordered = sorted(sections.items(), key=lambda item: item[1]["offset"])
-    ends = [entry["offset"] for _, entry in ordered[1:]] + [file_bytes]
+    # A section without bytes in the file (.bss) has no offset: it takes nothing there.
+    ordered = sorted(((name, entry) for name, entry in sections.items() if entry["offset"]),
+                     key=lambda item: item[1]["offset"])
+    ends = {name: end for (name, _), end in
+            zip(ordered, [entry["offset"] for _, entry in ordered[1:]] + [file_bytes])}
     parts = found.get("parts") or {}
     rows = [["headers", f"{ordered[0][1]['offset']:,}", "", *([""] * len(PRODUCT_PARTS))]]
-    for (name, entry), end in zip(ordered, ends):
+    for name, entry in sorted(sections.items(), key=lambda item: item[1]["offset"] or file_bytes):
+        end = ends.get(name, entry["offset"])
         # objdump shortens section names to eight characters; the map does not.
         full, by_part = next(((k, v) for k, v in parts.items() if k[:8] == name[:8]), (name, {}))
         rows.append([f"`{full}`", f"{end - entry['offset']:,}", f"{entry['bytes']:,}",
