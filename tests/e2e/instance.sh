@@ -6,36 +6,18 @@
 # the other. A second start while the window is hidden is the shared suite's
 # (shared/instance.sh), for both builds.
 set -u
-# The shared suites' Wine driver (which loads e2e_lib.sh), for its count of trainer windows.
+# The shared suites' Wine driver (which loads e2e_lib.sh), for its count of trainer windows and
+# the handover's checks.
 source "$(dirname "$0")/shared/driver.sh" wine
+source "$(dirname "$0")/shared/instance_checks.sh"
 
-# The trainer in the background behind the target, then started again.
+# The trainer in the background behind the target, then started again: it comes to the front.
 check_second_start_behind() {
-  local what="second start, trainer behind"
   if ! e2e_focus_target; then
-    check_fail "$what: setup: the target is not the foreground window"
+    check_fail "second start, trainer behind: setup: the target is not the foreground window"
     return
   fi
-  drv_second_start
-  [ "$SECOND_CODE" = 0 ] && check_pass "$what: ends with 0" ||
-    check_fail "$what: exit code $SECOND_CODE, want 0"
-  [ "$MOST" = 1 ] && check_pass "$what: no second trainer window at any time" ||
-    check_fail "$what: trainer windows at one time: $MOST, want 1"
-  vt_wait 10 e2e_trainer_visible && check_pass "$what: the window is shown" ||
-    check_fail "$what: the window is not shown"
-  vt_wait 10 e2e_foreground_is "$E2E_CAPTION" &&
-    check_pass "$what: the window is in the front" ||
-    check_fail "$what: the foreground window is '$(e2e_probe foreground)'"
-  e2e_trainer_alive || check_fail "$what: the running trainer ended"
-
-  e2e_clear_target
-  if ! e2e_focus_target; then
-    check_fail "$what: setup: the target is not the foreground window"
-  else
-    xdotool key 6
-    e2e_wait_text tornado && check_pass "$what: hotkey 6 still types" ||
-      check_fail "$what: hotkey 6 then typed '$TEXT', want 'tornado'"
-  fi
+  check_handover "second start, trainer behind"
 }
 
 if ! e2e_start_target; then
