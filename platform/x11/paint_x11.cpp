@@ -1,6 +1,7 @@
 #include <X11/Xutil.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gradient.h"
@@ -168,17 +169,16 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
   const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
   OwnedPixmap pixmap(display, XCreatePixmap(display, window, width, height, depth));
   if (!pixmap) return None;
-  const OwnedGc gc(display, XCreateGC(display, pixmap.get(), 0, nullptr));
+  // No NoExpose event for each copy below: a pixmap has nothing to expose.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  const OwnedGc gc(display, XCreateGC(display, pixmap.get(), GCGraphicsExposures, &values));
   if (!gc) return None;
   // Each row is one colour across the whole width: the rows go to the server as one column
-  // image, tiled across the label in one fill, where a fill a row would be a request a row.
-  const OwnedPixmap column(display, XCreatePixmap(display, window, 1, height, depth));
+  // image at the label's left edge, where a fill a row would be a request a row.
   XImage* image = XCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap, 0, nullptr,
                                1, height, 32, 0);
-  if (!column || !image) {
-    if (image) XDestroyImage(image);
-    return None;
-  }
+  if (!image) return None;
   // XDestroyImage frees the pixels with free().
   image->data =
       static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line), height));
@@ -194,11 +194,14 @@ Pixmap RenderLabel(Display* display, Window window, const UnitDef& def,
       XPutPixel(image, 0, top, pixel);
     }
   }
-  XPutImage(display, column.get(), gc.get(), image, 0, 0, 0, 0, 1, height);
+  XPutImage(display, pixmap.get(), gc.get(), image, 0, 0, 0, 0, 1, height);
   XDestroyImage(image);
-  XSetTile(display, gc.get(), column.get());
-  XSetFillStyle(display, gc.get(), FillTiled);
-  XFillRectangle(display, pixmap.get(), gc.get(), 0, 0, width, height);
+  // Then across, each copy doubling what is done: a handful of block copies. Tiling the column
+  // across instead costs the server a copy a pixel, more than drawing the label's text.
+  for (unsigned done = 1; done < width; done *= 2) {
+    XCopyArea(display, pixmap.get(), pixmap.get(), gc.get(), 0, 0, std::min(done, width - done),
+              height, static_cast<int>(done), 0);
+  }
   DrawLabelText(display, pixmap.get(), def, font);
   return pixmap.release();  // the caller takes it over
 }
