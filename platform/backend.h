@@ -104,13 +104,31 @@ bool ReplaceRunningInstance();
 // The first identifier RegisterHotkey gives; each call takes the next.
 inline constexpr std::int32_t kFirstHotkeyId = 33001;
 
-// Registers `key`, pressed with exactly `modifiers` (the lock keys aside), on `window`; each press
-// raises the feedback event of the unit `receiver` with the identifier first and 0 second.
-// Returns the identifier, or 0 when the system refuses the key (another program holds it, or this
-// one already does). An identifier is used up by every call, refused or not. The latest call's
-// receiver gets every hotkey's presses.
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
-                            std::uint8_t modifiers = 0);
+// A key pressed with exactly `modifiers` (the lock keys aside).
+struct HotkeyChord {
+  HotkeyKey key = 0;
+  std::uint8_t modifiers = 0;
+  friend constexpr bool operator==(HotkeyChord, HotkeyChord) = default;
+};
+
+// Registers each of `chords` on `window`, in their order, as if one at a time; each press raises
+// the feedback event of the unit `receiver` with the key's identifier first and 0 second.
+// `ids[i]` gets the identifier of chords[i], or 0 when the system refuses the key (another
+// program holds it, or this one already does, an earlier chord of the same call among them).
+// `ids` has room for every chord. An identifier is used up by every chord, refused or not. The
+// latest call's receiver gets every hotkey's presses. All at once, because a system that
+// confirms each key with a round trip to its server (X11) can confirm them all with one.
+void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
+                     std::span<const HotkeyChord> chords, std::span<std::int32_t> ids);
+
+// One key, as RegisterHotkeys registers each: its identifier, or 0 when refused.
+inline std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
+                                   std::uint8_t modifiers = 0) {
+  const HotkeyChord chord{key, modifiers};
+  std::int32_t id = 0;
+  RegisterHotkeys(window, receiver, {&chord, 1}, {&id, 1});
+  return id;
+}
 
 // Hands a hotkey's key back to the system (false) or takes it again (true), keeping its
 // identifier: while handed back, its presses go wherever they would without this program, held

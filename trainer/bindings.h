@@ -13,12 +13,8 @@
 
 namespace trainer {
 
-// A key with the modifiers it is pressed with.
-struct Chord {
-  platform::HotkeyKey key = 0;
-  std::uint8_t modifiers = 0;
-  friend constexpr bool operator==(Chord, Chord) = default;
-};
+// A key with the modifiers it is pressed with, as the hotkeys register it.
+using Chord = platform::HotkeyChord;
 
 // A key and what it does: the slot whose action it runs (1-8 the code table's rows, 9 the ninth
 // code, 10 showing or hiding the window).

@@ -1,5 +1,8 @@
 #include "trainer/window_events.h"
 
+#include <array>
+#include <span>
+
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "trainer/bindings.h"
@@ -66,12 +69,15 @@ void RegisterTrainerHotkeys(const WindowUnits& units) {
   state.units = units;
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
-  state.keyCount = 0;
-  for (const Binding& binding : state.bindings.View()) {
-    const std::int32_t id =
-        platform::RegisterHotkey(window, receiver, binding.chord.key, binding.chord.modifiers);
-    state.keys[state.keyCount++] = RegisteredKey{binding, id};
-  }
+  // All at once: a system that confirms each key with its server confirms them together.
+  const std::span<const Binding> bindings = state.bindings.View();
+  const std::size_t count = bindings.size();
+  std::array<Chord, kMaxBindings> chords;
+  std::array<std::int32_t, kMaxBindings> ids;
+  for (std::size_t i = 0; i < count; ++i) chords[i] = bindings[i].chord;
+  platform::RegisterHotkeys(window, receiver, {chords.data(), count}, {ids.data(), count});
+  for (std::size_t i = 0; i < count; ++i) state.keys[i] = RegisteredKey{bindings[i], ids[i]};
+  state.keyCount = count;
   NoteRefusedKeys();
   StartFollowingGame();
 }

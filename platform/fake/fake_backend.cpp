@@ -93,15 +93,18 @@ void ShowNotice(Notice kind, std::string_view title, std::string_view text) {
   fake::state().notices.push_back({kind, std::string(title), std::string(text)});
 }
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
-                            std::uint8_t modifiers) {
+void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
+                     std::span<const HotkeyChord> chords, std::span<std::int32_t> ids) {
   auto& s = fake::state();
   if (s.nextHotkeyId == 0) s.nextHotkeyId = kFirstHotkeyId;
-  s.hotkeyCalls.push_back({window, receiver, key, modifiers});
-  const std::int32_t id = s.nextHotkeyId++;
-  if (s.refusedKeys.count(key)) return 0;
-  s.heldHotkeys[id] = key;
-  return id;
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    s.hotkeyCalls.push_back({window, receiver, chords[i].key, chords[i].modifiers});
+    const std::int32_t id = s.nextHotkeyId++;
+    ids[i] = 0;
+    if (s.refusedKeys.count(chords[i].key)) continue;
+    s.heldHotkeys[id] = chords[i].key;
+    ids[i] = id;
+  }
 }
 
 bool EnableHotkey(std::int32_t id, bool enabled) {

@@ -52,22 +52,25 @@ UINT SystemModifiers(std::uint8_t modifiers) {
 
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
-                            std::uint8_t modifiers) {
+void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
+                     std::span<const HotkeyChord> chords, std::span<std::int32_t> ids) {
   const HWND hwnd = win32::ToHwnd(window);
   service.receiver = win32::ToHwnd(receiver);
   if (!service.previous) {
     service.previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyHook)));
   }
-  const std::int32_t id = service.nextId++;
-  // The portable names of keys are Windows' virtual keys.
-  const UINT systemModifiers = SystemModifiers(modifiers);
-  if (!RegisterHotKey(hwnd, id, systemModifiers, key)) return 0;
-  if (service.keyCount < sizeof service.keys / sizeof service.keys[0]) {
-    service.keys[service.keyCount++] = Hotkey{id, hwnd, key, systemModifiers, true};
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    const std::int32_t id = service.nextId++;
+    ids[i] = 0;
+    // The portable names of keys are Windows' virtual keys.
+    const UINT systemModifiers = SystemModifiers(chords[i].modifiers);
+    if (!RegisterHotKey(hwnd, id, systemModifiers, chords[i].key)) continue;
+    if (service.keyCount < sizeof service.keys / sizeof service.keys[0]) {
+      service.keys[service.keyCount++] = Hotkey{id, hwnd, chords[i].key, systemModifiers, true};
+    }
+    ids[i] = id;
   }
-  return id;
 }
 
 bool EnableHotkey(std::int32_t id, bool enabled) {

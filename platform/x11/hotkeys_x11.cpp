@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -107,34 +108,63 @@ std::vector<KeyCode> KeycodesOf(KeySym keysym) {
   return keycodes;
 }
 
-// Grabs the hotkey's key with its modifiers and every lock combination, or not at all: a
-// combination that another client holds makes the whole hotkey refused, as Windows refuses a
-// taken hotkey. Leaves the hotkey without keycodes when it cannot be had.
+// A hotkey's grabs, asked for and not answered yet: the requests numbered from `first` up to
+// `end` are its grabs.
+struct AskedGrab {
+  std::vector<KeyCode> keycodes;
+  unsigned state = 0;
+  unsigned long first = 0, end = 0;
+};
+
+// Asks for the hotkey's key with its modifiers and every lock combination, without waiting for
+// the answer; none when the keymap or the modifier map leave no way to have it.
 //
 // A press that takes the grab freezes the keyboard until HandleHotkeyPress lets go of it. The
 // handlers type through the same keyboard the user types on: left running, it would let a hotkey
 // pressed while a code is being typed take the grab in the middle of the code, and the rest of
 // the code would come to this program instead of the focused window.
-void Grab(Display* display, Hotkey& key, const x11::ModifierMasks& masks,
-          const std::vector<unsigned>& locks) {
-  key.keycodes.clear();
+std::optional<AskedGrab> AskGrab(Display* display, const Hotkey& key,
+                                 const x11::ModifierMasks& masks,
+                                 const std::vector<unsigned>& locks) {
   const std::optional<unsigned> state = StateOf(key.modifiers, masks);
-  if (!state) return;
-  std::vector<KeyCode> keycodes = KeycodesOf(key.keysym);
-  if (keycodes.empty()) return;
+  if (!state) return std::nullopt;
+  AskedGrab asked{KeycodesOf(key.keysym), *state, NextRequest(display), 0};
+  if (asked.keycodes.empty()) return std::nullopt;
   const Window root = DefaultRootWindow(display);
-  x11::ErrorTrap trap(display);
-  for (const KeyCode keycode : keycodes) {
+  for (const KeyCode keycode : asked.keycodes) {
     for (unsigned lock : locks) {
       XGrabKey(display, keycode, *state | lock, root, False, GrabModeAsync, GrabModeSync);
     }
   }
-  if (trap.Failed()) {
-    Ungrab(display, keycodes, *state, locks);
-    return;
+  asked.end = NextRequest(display);
+  return asked;
+}
+
+// Grabs each enabled hotkey of `keys` or not at all, waiting once for the server's answer to all
+// of them: a combination that another client holds makes the whole hotkey refused, as Windows
+// refuses a taken hotkey, and the grabs it did get go again. A hotkey that cannot be had is left
+// without keycodes.
+void GrabEach(Display* display, std::span<Hotkey> keys) {
+  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
+  const std::vector<unsigned> locks = LockCombinations(masks);
+  x11::ErrorTrap trap(display);
+  std::vector<std::optional<AskedGrab>> asked;
+  for (Hotkey& key : keys) {
+    key.keycodes.clear();
+    asked.push_back(key.enabled ? AskGrab(display, key, masks, locks) : std::nullopt);
   }
-  key.keycodes = std::move(keycodes);
-  key.mask = *state;
+  if (std::none_of(asked.begin(), asked.end(), [](const auto& a) { return a.has_value(); })) return;
+  const bool anyRefused = trap.Failed();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!asked[i]) continue;
+    if (anyRefused && trap.FailedBetween(asked[i]->first, asked[i]->end)) {
+      Ungrab(display, asked[i]->keycodes, asked[i]->state, locks);
+      continue;
+    }
+    keys[i].keycodes = std::move(asked[i]->keycodes);
+    keys[i].mask = asked[i]->state;
+  }
+  if (anyRefused) XFlush(display);  // what was let go is free for others at once
 }
 
 void Release(Display* display, Hotkey& key) {
@@ -144,33 +174,41 @@ void Release(Display* display, Hotkey& key) {
   key.keycodes.clear();
 }
 
-bool Taken(KeySym keysym, std::uint8_t modifiers) {
-  for (const Hotkey& key : service.keys) {
-    if (key.keysym == keysym && key.modifiers == modifiers) return true;
-  }
-  return false;
+bool Among(std::span<const Hotkey> keys, KeySym keysym, std::uint8_t modifiers) {
+  return std::any_of(keys.begin(), keys.end(), [&](const Hotkey& key) {
+    return key.keysym == keysym && key.modifiers == modifiers;
+  });
 }
 
 }  // namespace
 
-std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
-                            std::uint8_t modifiers) {
+void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
+                     std::span<const HotkeyChord> chords, std::span<std::int32_t> ids) {
   service.receiver = static_cast<Window>(receiver);
-  const std::int32_t id = service.nextId++;
   Display* display = x11::CurrentDisplay();
-  const KeySym keysym = KeysymOfHotkeyKey(key);
-  if (!display || !window || keysym == NoSymbol) return 0;
-  // Bits that name no modifier are left out, so they cannot make two registrations differ.
-  modifiers &= kHotkeyCtrl | kHotkeyShift | kHotkeyAlt | kHotkeyWin;
-  // One program cannot hold the same hotkey twice, as on Windows.
-  if (Taken(keysym, modifiers)) return 0;
-  Hotkey hotkey{id, static_cast<Window>(window), keysym, modifiers, {}};
-  const x11::ModifierMasks masks = x11::CurrentModifierMasks();
+  std::vector<Hotkey> asked;
+  std::vector<std::size_t> askedFor;  // the chord each asked hotkey is
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    ids[i] = 0;
+    const std::int32_t id = service.nextId++;
+    const KeySym keysym = KeysymOfHotkeyKey(chords[i].key);
+    if (!display || !window || keysym == NoSymbol) continue;
+    // Bits that name no modifier are left out, so they cannot make two registrations differ.
+    const std::uint8_t modifiers =
+        chords[i].modifiers & (kHotkeyCtrl | kHotkeyShift | kHotkeyAlt | kHotkeyWin);
+    // One program cannot hold the same hotkey twice, as on Windows.
+    if (Among(service.keys, keysym, modifiers) || Among(asked, keysym, modifiers)) continue;
+    asked.push_back(Hotkey{id, static_cast<Window>(window), keysym, modifiers, {}});
+    askedFor.push_back(i);
+  }
+  if (asked.empty()) return;
+  GrabEach(display, asked);
   // Refused without a word: the caller tells the user which keys it could not have.
-  Grab(display, hotkey, masks, LockCombinations(masks));
-  if (hotkey.keycodes.empty()) return 0;
-  service.keys.push_back(std::move(hotkey));
-  return id;
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (asked[k].keycodes.empty()) continue;
+    ids[askedFor[k]] = asked[k].id;
+    service.keys.push_back(std::move(asked[k]));
+  }
 }
 
 bool EnableHotkey(std::int32_t id, bool enabled) {
@@ -183,8 +221,7 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
   if (hotkey->enabled == enabled) return !hotkey->keycodes.empty();
   hotkey->enabled = enabled;
   if (enabled) {
-    const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
-    Grab(display, *hotkey, masks, LockCombinations(masks));
+    GrabEach(display, {hotkey, 1});
   } else {
     Release(display, *hotkey);
   }
@@ -245,12 +282,7 @@ void RegrabHotkeys() {
       XUngrabKey(display, keycode, AnyModifier, DefaultRootWindow(display));
     }
   }
-  const ModifierMasks masks = CurrentModifierMasks();
-  const std::vector<unsigned> locks = LockCombinations(masks);
-  for (Hotkey& key : service.keys) {
-    key.keycodes.clear();
-    if (key.enabled) Grab(display, key, masks, locks);
-  }
+  GrabEach(display, service.keys);
 }
 
 void SuspendHotkeys() {

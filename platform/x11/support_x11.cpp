@@ -1,6 +1,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 #include "platform/x11/handles.h"
 #include "platform/x11/x11.h"
 
@@ -16,7 +18,10 @@ ErrorTrap* ErrorTrap::innermost_ = nullptr;
 
 int ErrorTrap::Record(Display* display, XErrorEvent* error) {
   for (ErrorTrap* trap = innermost_; trap; trap = trap->outer_) {
-    if (trap->display_ == display && error->serial >= trap->first_) trap->failed_ = true;
+    if (trap->display_ == display && error->serial >= trap->first_) {
+      trap->failed_ = true;
+      trap->failedRequests_.push_back(error->serial);
+    }
   }
   return 0;  // ignored, whether a trap wanted it or not
 }
@@ -40,6 +45,11 @@ ErrorTrap::~ErrorTrap() { innermost_ = outer_; }
 bool ErrorTrap::Failed() {
   XSync(display_, False);
   return failed_;
+}
+
+bool ErrorTrap::FailedBetween(unsigned long first, unsigned long end) const {
+  return std::any_of(failedRequests_.begin(), failedRequests_.end(),
+                     [&](unsigned long request) { return request >= first && request < end; });
 }
 
 KeyboardMap ReadKeyboardMap(Display* display) {

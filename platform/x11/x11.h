@@ -98,6 +98,9 @@ class ErrorTrap {
   ~ErrorTrap();
   // Waits for the server to answer everything asked so far; true if any of it failed.
   bool Failed();
+  // After Failed(): whether a request numbered from `first` up to, not including, `end` failed
+  // (NextRequest before and after asking), so one wait answers for many asks.
+  bool FailedBetween(unsigned long first, unsigned long end) const;
 
   static int Record(Display* display, XErrorEvent* error);
 
@@ -107,6 +110,7 @@ class ErrorTrap {
   ErrorTrap* outer_;
   unsigned long first_ = 0;
   bool failed_ = false;
+  std::vector<unsigned long> failedRequests_;
 };
 
 // Makes sure an X error never ends the process: the runtime ignores failed requests, as it

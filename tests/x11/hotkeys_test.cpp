@@ -185,6 +185,33 @@ TEST_F(Hotkeys, AKeyAnotherClientHoldsIsRefusedAndStillUsesUpItsIdentifier) {
   OtherClientUngrabs(XK_3);
 }
 
+TEST_F(Hotkeys, KeysAskedForTogetherAreEachAnsweredAsIfAskedOneAtATime) {
+  Load();
+  ASSERT_TRUE(OtherClientGrabs(XK_3));
+  const std::array<platform::HotkeyChord, 6> chords{{{'1'}, {'3'}, {'4'}, {'1'}, {'2'}, {0x88}}};
+  std::array<std::int32_t, 6> ids;
+  ids.fill(-1);
+  platform::RegisterHotkeys(window_, label_, chords, ids);
+  const std::int32_t first = ids[0];
+  EXPECT_GE(first, platform::kFirstHotkeyId);
+  // Only the key the other client holds, the one asked for twice and the one no key carries are
+  // refused, and each chord used up an identifier in order.
+  EXPECT_EQ(ids, (std::array<std::int32_t, 6>{first, 0, first + 2, 0, first + 4, 0}));
+  // Of the refused key, the lock combinations the other client left free were given back.
+  EXPECT_TRUE(OtherClientGrabs(XK_3, LockMask));
+  OtherClientUngrabs(XK_3, LockMask);
+
+  const std::pair<KeySym, std::int32_t> presses[] = {
+      {XK_3, 0}, {XK_4, first + 2}, {XK_1, first}, {XK_2, first + 4}};
+  for (const auto& [keysym, id] : presses) {
+    client_.Tap(keysym);
+    const std::vector<std::int32_t> none, fired{id, 0};
+    EXPECT_EQ(Feedback(), id ? fired : none) << XKeysymToString(keysym);
+  }
+  EXPECT_EQ(Register('6'), first + 6);
+  OtherClientUngrabs(XK_3);
+}
+
 struct PressCase {
   const char* name;
   std::vector<KeySym> locks;  // toggled on before the press, off after
