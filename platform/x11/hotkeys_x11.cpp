@@ -164,7 +164,8 @@ void GrabEach(Display* display, std::span<Hotkey> keys) {
     keys[i].keycodes = std::move(asked[i]->keycodes);
     keys[i].mask = asked[i]->state;
   }
-  if (anyRefused) XFlush(display);  // what was let go is free for others at once
+  // What was let go is free for others when this returns.
+  if (anyRefused) XSync(display, False);
 }
 
 void Release(Display* display, Hotkey& key) {
@@ -224,8 +225,10 @@ bool EnableHotkey(std::int32_t id, bool enabled) {
     GrabEach(display, {hotkey, 1});
   } else {
     Release(display, *hotkey);
+    // Handed back once the server has let go, not when it gets to it: a press that comes in
+    // between would still be taken.
+    XSync(display, False);
   }
-  XFlush(display);
   return !hotkey->keycodes.empty();
 }
 
