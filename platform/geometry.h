@@ -68,6 +68,15 @@ constexpr ScreenArea MonitorForNewWindow(std::span<const ScreenArea> monitors, S
   return monitors.empty() ? screen : monitors.front();
 }
 
+// Whether the pointer's place can change what MonitorForNewWindow chooses: only between several
+// monitors none of which is primary. Asking where it is costs a round trip to the X server.
+constexpr bool PointerDecidesMonitor(std::span<const ScreenArea> monitors) {
+  for (const ScreenArea& monitor : monitors) {
+    if (monitor.primary) return false;
+  }
+  return monitors.size() > 1;
+}
+
 // Where a window's own area of `width` x `height` goes so that the window with its frame, the
 // outer rectangle, sits centred on `area`.
 constexpr ScreenPoint CentredWithFrame(const ScreenArea& area, int width, int height,

@@ -180,6 +180,11 @@ void PumpEvents() {
   Display* d = CurrentDisplay();
   if (!d) return;
   XSync(d, False);
+  HandleQueuedEvents();
+}
+
+void HandleQueuedEvents() {
+  Display* d = CurrentDisplay();
   while (CurrentDisplay() && XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);

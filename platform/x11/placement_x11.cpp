@@ -112,7 +112,8 @@ ScreenArea NewWindowMonitor(Display* d, int screen) {
   const Window root = RootWindow(d, screen);
   const ScreenArea whole{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen), false};
   const std::vector<ScreenArea> monitors = ReadMonitors(d, root);
-  return MonitorForNewWindow(monitors, PointerOn(d, root), whole);
+  const ScreenPoint pointer = PointerDecidesMonitor(monitors) ? PointerOn(d, root) : ScreenPoint{};
+  return MonitorForNewWindow(monitors, pointer, whole);
 }
 
 std::optional<FrameExtents> ReadFrameExtents(Display* d, Window window) {
@@ -124,9 +125,11 @@ std::optional<FrameExtents> ReadFrameExtents(Display* d, Window window) {
                       static_cast<int>(s[3])};
 }
 
-FrameExtents AwaitFrameExtents(Display* d, Window window, Window root) {
+FrameExtents AwaitFrameExtents(Display* d, Window window, Window root, long eventMask) {
   const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
   if (!WindowManagerSupports(d, root, request)) return {};
+  // The answer is a property change, which the window hears of only while it waits for one.
+  XSelectInput(d, window, eventMask | PropertyChangeMask);
   XEvent ask{};
   ask.xclient.type = ClientMessage;
   ask.xclient.window = window;
@@ -135,6 +138,7 @@ FrameExtents AwaitFrameExtents(Display* d, Window window, Window root) {
   XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
   XFlush(d);
   AwaitPropertyChange(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False));
+  XSelectInput(d, window, eventMask);
   return ReadFrameExtents(d, window).value_or(FrameExtents{});
 }
 

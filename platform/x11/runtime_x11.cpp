@@ -53,11 +53,18 @@ void CloseMainWindow() {
   WindowGone();
 }
 
-// Asks the server, since a handler may have destroyed the window behind the runtime's back.
+bool AllAnswered(Display* display) {
+  return LastKnownRequestProcessed(display) + 1 == NextRequest(display);
+}
+
+// A handler may have destroyed the window behind the runtime's back, and so may another client:
+// either way its DestroyNotify is here once the server has answered everything asked so far.
 bool MainWindowAlive() {
   if (!MainWindow()) return false;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(CurrentDisplay(), MainWindow(), &attributes)) return true;
+  Display* d = CurrentDisplay();
+  if (!AllAnswered(d)) XSync(d, False);
+  XEvent destroyed;
+  if (!XCheckTypedWindowEvent(d, MainWindow(), DestroyNotify, &destroyed)) return true;
   WindowGone();
   return false;
 }
@@ -70,9 +77,12 @@ bool MainWindowAlive() {
 
 // Handles what is already queued while events are off, so nothing reaches a handler.
 void DispatchWaiting() {
+  Display* d = CurrentDisplay();
+  if (!d) return;
   const bool enabled = TheRuntime().eventsEnabled;
   TheRuntime().eventsEnabled = false;
-  x11::PumpEvents();
+  if (!AllAnswered(d)) XSync(d, False);
+  x11::HandleQueuedEvents();
   TheRuntime().eventsEnabled = enabled;
 }
 

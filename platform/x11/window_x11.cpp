@@ -164,8 +164,7 @@ Window CreateMainWindow(const UnitDef& def, const WindowSettings& settings) {
                            CentredOrigin(DisplayHeight(d, screen), height)};
   XSetWindowAttributes attributes{};
   attributes.background_pixel = x11::PixelOf(d, kButtonFace);
-  // Property changes tell when the window manager has said how big the frame is.
-  attributes.event_mask = KeyPressMask | StructureNotifyMask | PropertyChangeMask;
+  attributes.event_mask = kMainWindowEvents;
   const Window window =
       XCreateWindow(d, RootWindow(d, screen), origin.x, origin.y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -195,7 +194,8 @@ void CentreBeforeMapping() {
   Display* d = CurrentDisplay();
   const int screen = DefaultScreen(d);
   const ScreenArea monitor = x11::NewWindowMonitor(d, screen);
-  const FrameExtents frame = x11::AwaitFrameExtents(d, MainWindow(), RootWindow(d, screen));
+  const FrameExtents frame =
+      x11::AwaitFrameExtents(d, MainWindow(), RootWindow(d, screen), kMainWindowEvents);
   const UnitDef& def = TheRuntime().form->units[0];
   MoveMainWindow(CentredWithFrame(monitor, ClientWidth(def), ClientHeight(def), frame));
   TheRuntime().centreOnMap = monitor;

@@ -31,6 +31,11 @@ Display* CurrentDisplay();
 // Handles what the server has queued for the runtime by the time it answers a round trip,
 // without blocking for more. The message loop does the same, waiting in between.
 void PumpEvents();
+// The same without the round trip: what has come so far.
+void HandleQueuedEvents();
+// Whether the server has answered every request sent so far, so that every event they caused is
+// in: a round trip now would learn nothing new of them.
+bool AllAnswered(Display* display);
 
 // The receiver's feedback event, as the Win32 label raises it for the hotkey message; 0 when
 // the handler gives no result or the window is no unit of the loaded form.
@@ -176,7 +181,8 @@ std::optional<FrameExtents> ReadFrameExtents(Display* display, Window window);
 
 // Asks the window manager what frame it will give the window, before it is mapped, and waits a
 // moment for the answer; no frame when no window manager runs or it does not answer such asks.
-FrameExtents AwaitFrameExtents(Display* display, Window window, Window root);
+// `eventMask` is what the window selects otherwise, and again once the answer is in.
+FrameExtents AwaitFrameExtents(Display* display, Window window, Window root, long eventMask);
 
 // Where the window's top-left corner is on the root window, whoever its parent.
 ScreenPoint RootOrigin(Display* display, Window window, Window root);
@@ -198,6 +204,9 @@ constexpr int kFrameWidth = 3, kCaptionHeight = 19;
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 4;  // pixels either way from the first click
 constexpr Rgb kButtonFace{240, 240, 240};
+// What the main window listens for: Esc, and its own mapping and end. Not its property changes,
+// each of which would be an event back for every property the runtime sets.
+constexpr long kMainWindowEvents = KeyPressMask | StructureNotifyMask;
 constexpr char kResourceName[] = "vantrope-trainer";
 constexpr char kClassName[] = "VantropeForm";
 

@@ -53,17 +53,20 @@ TEST(MonitorForNewWindow, PrimaryFirstThenThePointersThenTheFirstThenTheScreen) 
     std::vector<ScreenArea> monitors;
     ScreenPoint pointer;
     ScreenArea want;
+    bool pointerDecides;  // a pointer elsewhere could have given another monitor
   };
   const Monitors cases[] = {
-      {"the primary one, wherever the pointer is", {kLeft, rightPrimary}, {10, 10}, kRight},
-      {"none primary: the one under the pointer", {kLeft, kRight}, {1300, 300}, kRight},
-      {"the pointer on the left one's last column", {kLeft, kRight}, {1279, 0}, kLeft},
-      {"the pointer on the right one's first column", {kLeft, kRight}, {1280, 200}, kRight},
-      {"the pointer off every monitor: the first", {kLeft, kRight}, {1300, 100}, kLeft},
-      {"no monitors known: the screen", {}, {1300, 300}, kScreen},
+      {"the primary one, wherever the pointer is", {kLeft, rightPrimary}, {10, 10}, kRight, false},
+      {"none primary: the one under the pointer", {kLeft, kRight}, {1300, 300}, kRight, true},
+      {"the pointer on the left one's last column", {kLeft, kRight}, {1279, 0}, kLeft, true},
+      {"the pointer on the right one's first column", {kLeft, kRight}, {1280, 200}, kRight, true},
+      {"the pointer off every monitor: the first", {kLeft, kRight}, {1300, 100}, kLeft, true},
+      {"one monitor, the pointer off it: that one", {kRight}, {10, 10}, kRight, false},
+      {"no monitors known: the screen", {}, {1300, 300}, kScreen, false},
   };
   for (const Monitors& c : cases) {
     EXPECT_TRUE(Same(MonitorForNewWindow(c.monitors, c.pointer, kScreen), c.want)) << c.what;
+    EXPECT_EQ(platform::PointerDecidesMonitor(c.monitors), c.pointerDecides) << c.what;
   }
 }
 
