@@ -1,5 +1,4 @@
 #include <X11/XKBlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -61,7 +60,7 @@ namespace {
 
 // The key's code is its keycode.
 void SendKeyEvent(Display* display, Key key, bool up) {
-  XTestFakeKeyEvent(display, key.code, up ? False : True, CurrentTime);
+  x11::FakeKeyEvent(key.code, !up);
   // Out now, not whenever the loop next waits: a key goes out when it is pressed.
   XFlush(display);
 }
@@ -90,13 +89,13 @@ bool Repeats(Display* display, KeyCode keycode) {
 void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
   Display* display = x11::CurrentDisplay();
   if (!display) return;
-  for (const Key key : heldAround) XTestFakeKeyEvent(display, key.code, False, CurrentTime);
+  for (const Key key : heldAround) x11::FakeKeyEvent(key.code, false);
   for (const Key key : keys) {
     if (key.code == 0) continue;
-    XTestFakeKeyEvent(display, key.code, True, CurrentTime);
-    XTestFakeKeyEvent(display, key.code, False, CurrentTime);
+    x11::FakeKeyEvent(key.code, true);
+    x11::FakeKeyEvent(key.code, false);
   }
-  for (const Key key : heldAround) XTestFakeKeyEvent(display, key.code, True, CurrentTime);
+  for (const Key key : heldAround) x11::FakeKeyEvent(key.code, true);
   XSync(display, False);
 }
 

@@ -145,6 +145,7 @@ void InitRuntime() {
   XInternAtoms(CurrentDisplay(), names.data(), kAtomCount, False, TheRuntime().atoms.data());
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
+  TheRuntime().xtestOpcode = 0;
   TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(CurrentDisplay()));
 }
 
@@ -200,6 +201,7 @@ int FinishRuntime() {
   TheRuntime().icccmCaption.reset();
   TheRuntime().finishedAfterMap = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
+  TheRuntime().xtestOpcode = 0;
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
   return TheRuntime().exitCode;
