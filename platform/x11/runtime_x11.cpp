@@ -161,7 +161,10 @@ void LoadStartupWindow(const Form& form) {
   TheRuntime().centreOnMap.reset();
   TheRuntime().centred = false;
   TheRuntime().hiddenAt.reset();
-  DispatchWaiting();
+  // What an earlier window of this connection caused may still be on its way: it is handled
+  // with events off. Before the first window there is nothing to wait for.
+  if (TheRuntime().hadWindow) DispatchWaiting();
+  TheRuntime().hadWindow = true;
   if (!BuildWindow(form)) {
     if (MainWindow()) XDestroyWindow(CurrentDisplay(), MainWindow());
     FailStartup("the start-up window could not be loaded");
@@ -201,6 +204,7 @@ int FinishRuntime() {
   TheRuntime().icccmCaption.reset();
   TheRuntime().finishedAfterMap = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
+  TheRuntime().hadWindow = false;
   TheRuntime().xtestOpcode = 0;
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();

@@ -314,6 +314,7 @@ struct Runtime {
   bool finishedAfterMap = false;  // what waits for the first showing is done
   int dpi = kBaseDpi;             // the desktop's scale (Xft.dpi), read once at start
   int xtestOpcode = 0;            // XTest's major opcode; 0 until asked, -1 when it is missing
+  bool hadWindow = false;         // the connection has had a window built on it
 };
 
 // The runtime's one state, owned by runtime_x11.cpp.
