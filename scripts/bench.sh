@@ -11,15 +11,18 @@
 # which build in directories of their own (build/bench-*); it runs them under Wine on a private
 # virtual display and a prefix of its own, and natively on the same display. Takes ten minutes
 # or so.
-# BENCH_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS, BENCH_INJECT_REPS, BENCH_PACE_CODES
-# (the longest code typed this many times at each pace) and BENCH_IDLE_SECONDS change the counts;
-# the first two count for the native build too.
+# BENCH_STARTUP_RUNS, BENCH_NATIVE_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS,
+# BENCH_INJECT_REPS, BENCH_PACE_CODES (the longest code typed this many times at each pace) and
+# BENCH_IDLE_SECONDS change the counts; the memory runs count for the native build too.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$VT_ROOT"
 vt_install_deps
 
 startup_runs=${BENCH_STARTUP_RUNS:-30}
+# The native start-up takes some 14 ms, and on a shared 2-core machine the median of one block
+# of 30 runs moves by up to a tenth from one block to the next: three times as many runs.
+native_startup_runs=${BENCH_NATIVE_STARTUP_RUNS:-90}
 memory_runs=${BENCH_MEMORY_RUNS:-7}
 step_runs=${BENCH_STEP_RUNS:-21}
 inject_reps=${BENCH_INJECT_REPS:-1000}
@@ -328,19 +331,19 @@ done
 
 # --- The native build on the same display: the probe forks and execs each program, watches the
 # root window for its mapped window by name, and ends it; the programs take turns.
-vt_log "native start-up: $startup_runs runs each, memory: $memory_runs runs each"
+vt_log "native start-up: $native_startup_runs runs each, memory: $memory_runs runs each"
 native_programs=(trainer Vantrope "$native_trainer" minimal VtMinimalXlib "$native_minimal"
   text VtMinimalTextXlib "$native_text")
-"$native_probe" time "$startup_runs" "${native_programs[@]}" </dev/null 2>"$out/native.err" \
-  >"$out/native_startup.txt"
+"$native_probe" time "$native_startup_runs" "${native_programs[@]}" </dev/null \
+  2>"$out/native.err" >"$out/native_startup.txt"
 "$native_probe" memory "$memory_runs" "${native_programs[@]}" </dev/null 2>>"$out/native.err" \
   >"$out/native_memory.txt"
 # Again under a window manager, as on a desktop: the trainer waits for it to tell the frame.
 if command -v openbox >/dev/null; then
-  vt_log "native start-up under openbox: $startup_runs runs each"
+  vt_log "native start-up under openbox: $native_startup_runs runs each"
   vt_start_wm openbox
   openbox_pid=$VT_WM_PID
-  "$native_probe" time "$startup_runs" "${native_programs[@]}" </dev/null \
+  "$native_probe" time "$native_startup_runs" "${native_programs[@]}" </dev/null \
     2>>"$out/native.err" >"$out/native_startup_openbox.txt" || true
   kill "$openbox_pid" 2>/dev/null
   wait "$openbox_pid" 2>/dev/null || true
