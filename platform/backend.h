@@ -25,11 +25,22 @@ enum class Notice : std::uint8_t { Information, Error };
 
 // A key to inject: the backend's own code for it, which the portable code only passes back (the
 // Windows backend's is a virtual key, the X11 backend's a keycode), and the scan code that games
-// reading scan codes see, 0 where the backend has none to add.
+// reading scan codes see, 0 where the backend has none to add. A key the keyboard announces
+// with a prefix byte (right Ctrl and right Alt, the logo keys, the arrows) has the prefix, 0xE0,
+// in the high byte: without it a game takes the right Ctrl for the left one.
 struct Key {
   std::uint8_t code;
-  std::uint8_t scanCode;
+  std::uint16_t scanCode;
   friend constexpr bool operator==(Key, Key) = default;
+};
+
+inline constexpr std::uint16_t kScanCodePrefix = 0xE000;
+
+// One key going down or coming up.
+struct KeyStroke {
+  Key key;
+  bool up;
+  friend constexpr bool operator==(KeyStroke, KeyStroke) = default;
 };
 
 // A hotkey's key, named alike in every backend: the top-row digits and the capital letters by
@@ -202,21 +213,37 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 // layout has none, and then nothing is sent for it in any backend.
 std::optional<Key> KeyFor(char ch);
 
-// Presses and releases each key in turn, all of them put into the system's input as one block
-// where the system can (one SendInput on Windows, one flush on X11), so that a key the player
-// presses meanwhile lands before or after them, never between. The keys `heldAround` (modifiers
-// the player holds) are let go of before them and pressed again after them, in the same block.
-void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround = {});
+// Puts `strokes` into the system's input in their order, as one block where the system can (one
+// SendInput on Windows, one flush on X11), so that a key the player presses meanwhile lands
+// before or after them, never between. Returns how many the system took, from the first: all of
+// them, or fewer when it refused the rest (Windows refuses input while a secure desktop, such as
+// a UAC prompt or the lock screen, is in front).
+std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes);
+
+// A modifier key held down, with the modifier bits it carries.
+struct HeldModifier {
+  Key key;
+  std::uint8_t modifiers;
+  friend constexpr bool operator==(HeldModifier, HeldModifier) = default;
+};
 
 // The modifier keys held down now that carry any of `modifiers` (each of a pair apart), as keys
 // KeyUp lets go of and KeyDown presses again for every program; writes at most keys.size() of
 // them and returns how many.
-std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys);
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> keys);
+
+// A key that types nothing and that no program acts on. Where the system takes a modifier's
+// release right after its press for the modifier pressed alone (Windows puts the window in front
+// into its menu bar for Alt, and opens Start for the logo key), it goes down and up after an Alt
+// or logo key pressed again for the player, so that the player's own release of it is never
+// alone. nullopt where the system has no such habit.
+std::optional<Key> LoneModifierMask();
 
 // The two halves of a key press, for typing that holds a key down for a while: the key must
-// not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents.
-void KeyDown(Key key);
-void KeyUp(Key key);
+// not auto-repeat meanwhile, which a backend whose system repeats injected keys prevents. False
+// when the system refused the event.
+bool KeyDown(Key key);
+bool KeyUp(Key key);
 
 // ---- The input method of the window that has the keyboard focus ----
 
@@ -233,6 +260,12 @@ InputMethodState ReadInputMethod();
 // Opens or closes the input method of the window ReadInputMethod last asked; nothing when it
 // could not ask one.
 void SetInputMethodOpen(bool open);
+
+// Whether the window that had the keyboard focus when ReadInputMethod last asked answers a
+// message now, within a moment. A window answers from its message loop, where it next reads the
+// input queued for it; one that is busy (loading, or stalled for a frame) does not answer until
+// it is back. True where there is no such window to ask.
+bool FocusedWindowAnswers();
 
 // ---- Time: a clock that only goes forward, and one wake-up call at a time from the loop ----
 

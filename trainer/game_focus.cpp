@@ -70,18 +70,25 @@ void TakeOrHandBackHotkeys(bool take) {
 
 void OnForegroundMayHaveChanged(void*) { RefreshGameFocus(); }
 
-// Shows the caption's note for where the focus is now and the keys the system refused.
-void ShowCaptionNote() {
-  const State& state = TheState();
-  if (!state.units.form) return;
-  std::array<char, 512> note;
-  const std::size_t size =
-      CaptionNote(state.game.focus, state.game.Name(), state.RefusedNames(), state.language, note);
-  platform::SetCaptionNote(*state.units.form, state.units.window,
-                           std::string_view(note.data(), size));
+// The keys are the trainer's only where what it types can arrive: not in another program, and
+// not in an elevated game, which the system keeps the trainer's input from (Ctrl and Alt
+// hotkeys still reach the trainer over it, and the game would lose them for nothing).
+bool KeysBelongToTrainer(GameFocus focus) {
+  return focus != GameFocus::Elsewhere && focus != GameFocus::InFrontAsAdmin;
 }
 
 }  // namespace
+
+void RefreshCaptionNote() {
+  const State& state = TheState();
+  if (!state.units.form) return;
+  std::array<char, 512> note;
+  const CaptionFacts facts{state.game.focus, state.game.Name(), state.RefusedNames(),
+                           state.typist.refused()};
+  const std::size_t size = CaptionNote(facts, state.language, note);
+  platform::SetCaptionNote(*state.units.form, state.units.window,
+                           std::string_view(note.data(), size));
+}
 
 bool NamesGame(std::string_view game, std::string_view candidate) {
   return !game.empty() && SameIgnoringCase(WithoutExe(game), WithoutExe(candidate));
@@ -100,18 +107,17 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
   return GameFocus::Elsewhere;
 }
 
-std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
-                        Language language, std::span<char> out) {
+std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<char> out) {
   const bool english = language == Language::English;
   platform::LineWriter note(out);
-  switch (focus) {
+  switch (facts.focus) {
     case GameFocus::NoGameNamed:
     case GameFocus::InFront:
       break;
     case GameFocus::Elsewhere:
       // " — 等待 NAME"
       note << (english ? " \xE2\x80\x94 waiting for " : " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 ")
-           << game;
+           << facts.game;
       break;
     case GameFocus::InFrontAsAdmin:
       // " — 请以管理员身份运行修改器 (run the trainer as administrator)"
@@ -131,12 +137,18 @@ std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view
                      "identified)");
       break;
   }
-  if (!refusedKeys.empty()) {
+  if (facts.codeRefused) {
+    // " — 无法输入代码 (the code could not be typed)"
+    note << (english ? " \xE2\x80\x94 the code could not be typed"
+                     : " \xE2\x80\x94 \xE6\x97\xA0\xE6\xB3\x95\xE8\xBE\x93\xE5\x85\xA5\xE4\xBB\xA3"
+                       "\xE7\xA0\x81 (the code could not be typed)");
+  }
+  if (!facts.refusedKeys.empty()) {
     // " — 按键已被其他程序占用: KEYS"
     note << (english ? " \xE2\x80\x94 keys held by another program: "
                      : " \xE2\x80\x94 \xE6\x8C\x89\xE9\x94\xAE\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x85\xB6"
                        "\xE4\xBB\x96\xE7\xA8\x8B\xE5\xBA\x8F\xE5\x8D\xA0\xE7\x94\xA8: ")
-         << refusedKeys;
+         << facts.refusedKeys;
   }
   return note.size();
 }
@@ -153,7 +165,7 @@ void StartFollowingGame() {
   GameWatch& watch = TheState().game;
   if (watch.nameSize == 0) {
     // No focus to follow: the caption has only the refused keys to tell of, if any.
-    if (!TheState().RefusedNames().empty()) ShowCaptionNote();
+    if (!TheState().RefusedNames().empty()) RefreshCaptionNote();
     return;
   }
   // Not yet looked: the first look settles the keys and the caption whatever it finds.
@@ -172,13 +184,13 @@ void RefreshGameFocus() {
       DecideGameFocus(watch.Name(), anyInFront ? &program : nullptr, watch.trainerElevated);
   if (focus == watch.focus) return;
   watch.focus = focus;
-  TakeOrHandBackHotkeys(focus != GameFocus::Elsewhere);
-  ShowCaptionNote();
+  TakeOrHandBackHotkeys(KeysBelongToTrainer(focus));
+  RefreshCaptionNote();
 }
 
 bool HotkeysAreTheTrainers() {
   const GameWatch& watch = TheState().game;
-  return watch.nameSize == 0 || watch.focus != GameFocus::Elsewhere;
+  return watch.nameSize == 0 || KeysBelongToTrainer(watch.focus);
 }
 
 bool GameIsInFront() {

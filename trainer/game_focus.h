@@ -19,8 +19,8 @@ enum class GameFocus : std::uint8_t {
   NoGameNamed,     // every press is the trainer's, wherever the focus is
   InFront,         // the game has the focus: the hotkeys are the trainer's
   Elsewhere,       // another program has it: the digits are that program's
-  InFrontAsAdmin,  // the game has it, but runs elevated and the trainer does not, so the system
-                   // keeps the hotkeys' presses from the trainer
+  InFrontAsAdmin,  // the game has it, but runs elevated and the trainer does not: the system
+                   // keeps the trainer's keys from reaching the game, so the hotkeys go back to it
   Unidentified     // the system will not say which program has it: it may be the game, so the
                    // hotkeys stay the trainer's, and the caption says the program is unknown
 };
@@ -44,11 +44,20 @@ bool NamesGame(std::string_view game, std::string_view candidate);
 GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgram* program,
                           bool trainerElevated);
 
-// The caption's note (UTF-8, empty when the caption needs none) for where the focus is and the
-// keys the system refused (their names, "F3, Ctrl+5"; empty for none), in `language`, written to
-// `out` (cut short, between whole characters, if it does not fit); returns its length.
-std::size_t CaptionNote(GameFocus focus, std::string_view game, std::string_view refusedKeys,
-                        Language language, std::span<char> out);
+// What the caption's note tells of.
+struct CaptionFacts {
+  GameFocus focus = GameFocus::NoGameNamed;
+  std::string_view game;
+  std::string_view refusedKeys;  // the names of the keys the system refused, "F3, Ctrl+5"
+  bool codeRefused = false;      // the system took none of the last code's keys
+};
+
+// The caption's note (UTF-8, empty when the caption needs none) for `facts`, in `language`,
+// written to `out` (cut short, between whole characters, if it does not fit); returns its length.
+std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<char> out);
+
+// Shows the caption's note for how things stand now.
+void RefreshCaptionNote();
 
 // Names the game for the program's run; an empty name names none. A name longer than
 // kMaxGameNameBytes names none either: the options never pass one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,12 @@ inline constexpr int kMaxPaceMs = 1000;
 // and a code asked for while one is being typed is dropped: codes never interleave.
 //
 // An input method that would take the letters (Pinyin, composing) is closed for the code and
-// opened again once the window has had time to take the last key.
+// opened again once the window has taken the keys: it has had a moment for them and answers from
+// its message loop (a window that stays busy gets its input method back after a few seconds).
+//
+// A key release the system refuses (a secure desktop came to the front mid-code) stays owed and
+// is tried again until it goes through, so no key is left down in the game; a code the system
+// refused entirely is reported (refused()).
 //
 // A code asked for by a hotkey with modifiers waits, a little while, for the player to let go
 // of them: typed under a held Ctrl, its letters would be shortcuts. Held longer, the modifiers
@@ -52,8 +58,14 @@ class Typist {
   // none is left stuck down in the game, and an input method it closed is opened again.
   void Stop();
 
-  // Stops, and forgets the pace and when the last key came up, as a new typist would.
+  // Stops, and forgets the pace, when the last key came up and any release still owed, as a new
+  // typist would.
   void Reset();
+
+  // Whether the system refused every key of the last code that had any: nothing of it arrived.
+  bool refused() const { return refused_; }
+  // Called whenever refused() changes; null for no one.
+  void OnRefusedChange(void (*listener)()) { onRefusedChange_ = listener; }
 
  private:
   enum class Phase : std::uint8_t {
@@ -64,15 +76,21 @@ class Typist {
     GivingBackInputMethod
   };
 
+  static constexpr std::size_t kMaxOwed = 4;
+
   static void OnWake(void* self);
   void Advance();
-  void Begin(std::span<const platform::Key> heldModifiers);
+  void Begin(std::span<const platform::HeldModifier> heldModifiers);
   void PressNext(std::int64_t now);
   void ReleaseHeld();
   void FinishCode(std::int64_t lastUp);
-  void WakeAt(std::int64_t due);
+  void ScheduleWake();
   void SetAsideInputMethod();
+  void AskToGiveBackInputMethod(std::int64_t now);
   void GiveBackInputMethod();
+  void Release(platform::Key key);
+  void PayOwedReleases();
+  void NoteCodeOutcome();
 
   int paceMs_ = 0;
   Phase phase_ = Phase::Idle;
@@ -82,9 +100,20 @@ class Typist {
   std::int64_t modifierWaitEnds_ = 0;
   std::size_t next_ = 0;  // the character to press next
   platform::Key held_{};
-  std::int64_t due_ = 0;                // when the current phase may end
-  std::optional<std::int64_t> lastUp_;  // when the last paced key came up
-  bool inputMethodClosed_ = false;      // closed by this typist, to be opened again
+  std::int64_t due_ = 0;                     // when the current phase may end
+  std::optional<std::int64_t> lastUp_;       // when the last paced key came up
+  bool inputMethodClosed_ = false;           // closed by this typist, to be opened again
+  std::int64_t inputMethodGivenBackBy_ = 0;  // opened again by then, answered or not
+  bool focusedWindowAnswered_ = false;       // at the last ask
+  // Releases the system refused, to be tried again.
+  std::array<platform::Key, kMaxOwed> owed_{};
+  std::size_t owedCount_ = 0;
+  std::int64_t owedRetryDue_ = 0;
+  // Of the code being typed: whether it has keys to send, and whether the system took any.
+  bool codeHasKeys_ = false;
+  bool codeTaken_ = false;
+  bool refused_ = false;
+  void (*onRefusedChange_)() = nullptr;
 };
 
 // Types `code` with the program's typist (the trainer state's), as its pace says.

@@ -79,6 +79,8 @@ void RegisterTrainerHotkeys(const WindowUnits& units) {
   for (std::size_t i = 0; i < count; ++i) state.keys[i] = RegisteredKey{bindings[i], ids[i]};
   state.keyCount = count;
   NoteRefusedKeys();
+  // A code the system refused is told of in the caption, as a refused key is.
+  state.typist.OnRefusedChange(&RefreshCaptionNote);
   StartFollowingGame();
 }
 

@@ -183,43 +183,55 @@ std::optional<Key> KeyFor(char ch) {
 
 namespace {
 
-void RecordKeyEvent(KeyEvent event) {
+// Records the event unless the system refuses it; returns whether it was taken.
+bool RecordKeyEvent(KeyEvent event) {
   auto& s = fake::state();
+  if (s.keyEventsBeforeRefusal) {
+    if (*s.keyEventsBeforeRefusal == 0) return false;
+    --*s.keyEventsBeforeRefusal;
+  }
   if (!s.injectionDelays.empty()) {
     s.nowMicros += s.injectionDelays[s.keyEvents.size() % s.injectionDelays.size()];
   }
-  fake::state().keyEvents.push_back(event);
-  fake::state().keyEventTimes.push_back(fake::state().nowMicros);
+  s.keyEvents.push_back(event);
+  s.keyEventTimes.push_back(s.nowMicros);
+  return true;
 }
 
 }  // namespace
 
-void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
-  fake::state().keyBlocks.push_back(2 * keys.size() + 2 * heldAround.size());
-  for (const Key key : heldAround) RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
-  for (const Key key : keys) {
-    RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
-    RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
+std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes) {
+  std::size_t taken = 0;
+  while (taken < strokes.size()) {
+    const KeyStroke& stroke = strokes[taken];
+    if (!RecordKeyEvent(KeyEvent{stroke.key.code, stroke.key.scanCode, stroke.up})) break;
+    ++taken;
   }
-  for (const Key key : heldAround) RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
+  if (taken > 0) fake::state().keyBlocks.push_back(taken);
+  return taken;
 }
 
-std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
-  // The fake's held keys are all modifiers of every kind: any asked for finds them.
-  if (modifiers == 0) return 0;
-  const auto& held = fake::state().heldModifierKeys;
-  const std::size_t count = std::min(held.size(), keys.size());
-  std::copy_n(held.begin(), count, keys.begin());
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> keys) {
+  std::size_t count = 0;
+  for (const HeldModifier& held : fake::state().heldModifierKeys) {
+    if ((held.modifiers & modifiers) == 0 || count == keys.size()) continue;
+    keys[count++] = held;
+  }
   return count;
 }
 
-void KeyDown(Key key) {
+// As the Windows backend's: an unassigned virtual key without a scan code.
+std::optional<Key> LoneModifierMask() { return Key{0xE8, 0}; }
+
+bool KeyDown(Key key) {
+  if (!RecordKeyEvent(KeyEvent{key.code, key.scanCode, false})) return false;
   fake::state().keyBlocks.push_back(1);
-  RecordKeyEvent(KeyEvent{key.code, key.scanCode, false});
+  return true;
 }
-void KeyUp(Key key) {
+bool KeyUp(Key key) {
+  if (!RecordKeyEvent(KeyEvent{key.code, key.scanCode, true})) return false;
   fake::state().keyBlocks.push_back(1);
-  RecordKeyEvent(KeyEvent{key.code, key.scanCode, true});
+  return true;
 }
 
 InputMethodState ReadInputMethod() { return fake::state().inputMethod; }
@@ -229,6 +241,12 @@ void SetInputMethodOpen(bool open) {
   if (!s.inputMethod.known) return;
   s.inputMethod.open = open;
   s.inputMethodChanges.push_back({open, s.keyEvents.size(), s.nowMicros});
+}
+
+bool FocusedWindowAnswers() {
+  auto& s = fake::state();
+  s.focusedWindowAsked.push_back(s.nowMicros);
+  return s.nowMicros >= s.focusedWindowBusyUntil;
 }
 
 std::int64_t MonotonicMicros() { return fake::state().nowMicros; }

@@ -16,7 +16,7 @@ namespace platform {
 // A key event the fake was asked to put into the system's input.
 struct KeyEvent {
   std::uint8_t code;
-  std::uint8_t scanCode;
+  std::uint16_t scanCode;
   bool keyUp;
   friend constexpr bool operator==(KeyEvent, KeyEvent) = default;
 };
@@ -59,7 +59,12 @@ struct State {
   // Settings.
   std::set<HotkeyKey> refusedKeys;  // keys whose registration fails, with any modifiers
   // Modifier keys the player holds down, as the system would report them.
-  std::vector<Key> heldModifierKeys;
+  std::vector<HeldModifier> heldModifierKeys;
+  // How many more key events the system takes before it refuses every one (a secure desktop
+  // comes to the front); none: it takes them all.
+  std::optional<std::size_t> keyEventsBeforeRefusal;
+  // The focused window does not answer until the clock reaches this (busy, or stalled).
+  std::int64_t focusedWindowBusyUntil = 0;
   // The program in front; none: no window has the focus.
   std::optional<ForegroundProgram> foreground;
   bool trainerElevated = false;
@@ -77,11 +82,13 @@ struct State {
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;
   std::vector<std::int64_t> keyEventTimes;  // the clock at each key event
-  // How many events each injection put into the input as one block, in turn.
+  // How many events each injection put into the input as one block, in turn (what the system
+  // took of it).
   std::vector<std::size_t> keyBlocks;
   std::vector<VisibleCall> visibleCalls;
   std::set<UnitId> hiddenUnits;  // units not shown now
   std::vector<InputMethodChange> inputMethodChanges;
+  std::vector<std::int64_t> focusedWindowAsked;  // the clock at each ask whether it answers
   // The keys this program holds as hotkeys now, by identifier, as the system would know them;
   // and how often the program asked to take a key it held or hand back one it did not.
   std::map<std::int32_t, HotkeyKey> heldHotkeys;

@@ -7,23 +7,36 @@ namespace platform {
 
 namespace {
 
-// As many keys as one SendInput takes here: more than the longest code has.
-constexpr std::size_t kKeysPerCall = 32;
-constexpr std::size_t kMaxHeldAround = 8;
+// As many events as one SendInput takes here: a whole block of the portable code's.
+constexpr std::size_t kEventsPerCall = kMaxBlockStrokes;
 
-// The key's code is its virtual key; the event is what keybd_event(code, scan code, flags, 0)
-// would send.
+// Unassigned: Windows gives the virtual key no meaning and no layout puts a character on it.
+constexpr BYTE kUnassignedVirtualKey = 0xE8;
+
+// The key's code is its virtual key. A key announced with a prefix byte goes out as an extended
+// key: Windows then gives it its own scan code (right Ctrl 0xE01D, not the left one's 0x1D) in
+// raw input and DirectInput, and keeps the left and right key apart.
 INPUT KeyEvent(Key key, bool up) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key.code;
-  input.ki.wScan = key.scanCode;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  input.ki.wScan = static_cast<WORD>(key.scanCode & 0xFF);
+  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) |
+                     ((key.scanCode & 0xFF00) == kScanCodePrefix ? KEYEVENTF_EXTENDEDKEY : 0);
   return input;
 }
 
-void Send(INPUT* events, std::size_t count) {
-  SendInput(static_cast<UINT>(count), events, sizeof(INPUT));
+// What SendInput returns is how many events it put in; it puts in none while a secure desktop
+// (a UAC prompt, Ctrl+Alt+Del, the lock screen) has the input.
+std::size_t Send(const INPUT* events, std::size_t count) {
+  return SendInput(static_cast<UINT>(count), const_cast<INPUT*>(events), sizeof(INPUT));
+}
+
+// The scan code the layout gives a virtual key, with its prefix byte for an extended key.
+std::uint16_t ScanCodeOf(BYTE virtualKey, HKL layout) {
+  const UINT scanCode = MapVirtualKeyExA(virtualKey, MAPVK_VK_TO_VSC_EX, layout);
+  const bool prefixed = (scanCode & 0xFF00) == kScanCodePrefix;
+  return static_cast<std::uint16_t>((prefixed ? kScanCodePrefix : 0) | (scanCode & 0xFF));
 }
 
 // The default input-method window of the focused window's thread answers for its input
@@ -39,8 +52,12 @@ struct InputMethodWindow {
   bool looked = false;
   DefaultImeWindowFunction find = nullptr;
   HWND window = nullptr;  // the one ReadInputMethod last asked
+  HWND focus = nullptr;   // the window whose input method that is
 };
 constinit InputMethodWindow inputMethod;
+
+// How long a window's answer is waited for when asking whether it is back at its loop.
+constexpr UINT kAnswerWaitMs = 30;
 
 // A hung window must not hang the trainer: it is not waited for long.
 bool AskInputMethod(HWND window, WPARAM command, LPARAM value, DWORD_PTR& answer) {
@@ -73,31 +90,25 @@ std::optional<Key> KeyFor(char ch) {
   // The scan code the same layout gives the key: games that read scan codes (raw input,
   // DirectInput) ignore a key without one. Still sent as a virtual-key event, so programs
   // that read window messages see exactly the same keys.
-  const auto scanCode =
-      static_cast<std::uint8_t>(MapVirtualKeyExA(virtualKey, MAPVK_VK_TO_VSC, layout));
-  return Key{virtualKey, scanCode};
+  return Key{virtualKey, ScanCodeOf(virtualKey, layout)};
 }
 
-void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
-  // Room for the modifiers around the keys too: a player has at most a handful down.
-  INPUT events[2 * kKeysPerCall + 2 * kMaxHeldAround];
-  std::size_t count = 0;
-  const std::span<const Key> around = heldAround.first(std::min(heldAround.size(), kMaxHeldAround));
-  for (const Key key : around) events[count++] = KeyEvent(key, true);
-  for (const Key key : keys) {
-    events[count++] = KeyEvent(key, false);
-    events[count++] = KeyEvent(key, true);
-    if (count >= 2 * kKeysPerCall) {
-      Send(events, count);
-      count = 0;
-    }
+std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes) {
+  INPUT events[kEventsPerCall];
+  std::size_t taken = 0;
+  while (taken < strokes.size()) {
+    const std::span<const KeyStroke> part =
+        strokes.subspan(taken, std::min(strokes.size() - taken, kEventsPerCall));
+    for (std::size_t i = 0; i < part.size(); ++i) events[i] = KeyEvent(part[i].key, part[i].up);
+    const std::size_t sent = Send(events, part.size());
+    taken += sent;
+    if (sent < part.size()) break;
   }
-  for (const Key key : around) events[count++] = KeyEvent(key, false);
-  if (count > 0) Send(events, count);
+  return taken;
 }
 
 // Left and right apart: what is let go of must be what is down.
-std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> keys) {
   struct Modifier {
     std::uint8_t bit;
     BYTE virtualKey;
@@ -107,19 +118,23 @@ std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
       {kHotkeyShift, VK_RSHIFT},  {kHotkeyAlt, VK_LMENU},     {kHotkeyAlt, VK_RMENU},
       {kHotkeyWin, VK_LWIN},      {kHotkeyWin, VK_RWIN},
   };
+  const HKL layout = GetKeyboardLayout(0);
   std::size_t count = 0;
   for (const Modifier& modifier : kModifierKeys) {
     if ((modifiers & modifier.bit) == 0 || count == keys.size()) continue;
     if (GetAsyncKeyState(modifier.virtualKey) >= 0) continue;
-    const auto scanCode = static_cast<std::uint8_t>(
-        MapVirtualKeyExA(modifier.virtualKey, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)));
-    keys[count++] = Key{modifier.virtualKey, scanCode};
+    keys[count++] = {Key{modifier.virtualKey, ScanCodeOf(modifier.virtualKey, layout)},
+                     modifier.bit};
   }
   return count;
 }
 
+// Without a scan code: a game that reads scan codes sees no key at all.
+std::optional<Key> LoneModifierMask() { return Key{kUnassignedVirtualKey, 0}; }
+
 InputMethodState ReadInputMethod() {
   inputMethod.window = nullptr;
+  inputMethod.focus = nullptr;
   if (!inputMethod.looked) {
     inputMethod.looked = true;
     inputMethod.find = win32::LibraryFunction<DefaultImeWindowFunction>(LoadLibraryW(L"imm32.dll"),
@@ -133,6 +148,7 @@ InputMethodState ReadInputMethod() {
     return {};
   }
   inputMethod.window = window;
+  inputMethod.focus = focus;
   return InputMethodState{true, open != 0, (mode & kNativeMode) != 0};
 }
 
@@ -141,14 +157,22 @@ void SetInputMethodOpen(bool open) {
   if (inputMethod.window) AskInputMethod(inputMethod.window, kSetOpenStatus, open, answer);
 }
 
-// Windows repeats only the keyboard's own keys, never injected ones.
-void KeyDown(Key key) {
-  INPUT event = KeyEvent(key, false);
-  Send(&event, 1);
+bool FocusedWindowAnswers() {
+  if (!inputMethod.focus) return true;
+  DWORD_PTR answer = 0;
+  // A window that is not back within this is asked again later: the trainer is not held up.
+  return SendMessageTimeoutW(inputMethod.focus, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             kAnswerWaitMs, &answer) != 0;
 }
-void KeyUp(Key key) {
-  INPUT event = KeyEvent(key, true);
-  Send(&event, 1);
+
+// Windows repeats only the keyboard's own keys, never injected ones.
+bool KeyDown(Key key) {
+  const INPUT event = KeyEvent(key, false);
+  return Send(&event, 1) == 1;
+}
+bool KeyUp(Key key) {
+  const INPUT event = KeyEvent(key, true);
+  return Send(&event, 1) == 1;
 }
 
 }  // namespace platform

@@ -31,11 +31,15 @@ void OptOutOfThrottling(bool optOut) {
   PROCESS_POWER_THROTTLING_STATE state{};
   state.Version = PROCESS_POWER_THROTTLING_CURRENT_VERSION;
   // Controlled with the state bits clear: never throttled. Nothing controlled: the default.
+  state.StateMask = 0;
   state.ControlMask = optOut ? PROCESS_POWER_THROTTLING_EXECUTION_SPEED |
                                    PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION
                              : 0;
-  state.StateMask = 0;
-  // A system that does not know the setting refuses it, and the timers are as they always were.
+  if (set(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state) || !optOut) return;
+  // Windows 10 does not know the timer-resolution flag and refuses the whole request for it: the
+  // execution speed alone is still worth having. (Each request replaces the last, so the two
+  // cannot go in one after the other.)
+  state.ControlMask = PROCESS_POWER_THROTTLING_EXECUTION_SPEED;
   set(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state);
 }
 

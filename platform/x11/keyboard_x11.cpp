@@ -85,59 +85,74 @@ bool Repeats(Display* display, KeyCode keycode) {
 }  // namespace
 
 // Pressed and released back to back, a key has no time to repeat. All of them are written
-// before one flush, so the server takes them in one go.
-void PressKeys(std::span<const Key> keys, std::span<const Key> heldAround) {
+// before one flush, so the server takes them in one go. The server refuses no key a client
+// injects.
+std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes) {
   Display* display = x11::CurrentDisplay();
-  if (!display) return;
-  for (const Key key : heldAround) x11::FakeKeyEvent(key.code, false);
-  for (const Key key : keys) {
-    if (key.code == 0) continue;
-    x11::FakeKeyEvent(key.code, true);
-    x11::FakeKeyEvent(key.code, false);
+  if (!display) return 0;
+  for (const KeyStroke& stroke : strokes) {
+    if (stroke.key.code != 0) x11::FakeKeyEvent(stroke.key.code, !stroke.up);
   }
-  for (const Key key : heldAround) x11::FakeKeyEvent(key.code, true);
   XSync(display, False);
+  return strokes.size();
 }
 
 // Asked of the server, not followed from events: a modifier the user went down on before this
 // program started, or while another window had the keyboard, is held all the same.
-std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<Key> keys) {
+std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> keys) {
   Display* display = x11::CurrentDisplay();
   if (!display || keys.empty()) return 0;
   const x11::ModifierMasks& masks = x11::CurrentModifierMasks();
-  unsigned wanted = 0;
-  if (modifiers & kHotkeyCtrl) wanted |= ControlMask;
-  if (modifiers & kHotkeyShift) wanted |= ShiftMask;
-  if (modifiers & kHotkeyAlt) wanted |= masks.alt;
-  if (modifiers & kHotkeyWin) wanted |= masks.super;
-  if (wanted == 0) return 0;
+  struct MaskBit {
+    unsigned mask;
+    std::uint8_t modifier;
+  };
+  const MaskBit maskBits[] = {{ControlMask, kHotkeyCtrl},
+                              {ShiftMask, kHotkeyShift},
+                              {masks.alt, kHotkeyAlt},
+                              {masks.super, kHotkeyWin}};
+  const bool anyWanted = std::any_of(std::begin(maskBits), std::end(maskBits), [&](MaskBit bit) {
+    return (modifiers & bit.modifier) && bit.mask != 0;
+  });
+  if (!anyWanted) return 0;
   const x11::OwnedModifierMap map(XGetModifierMapping(display));
   if (!map) return 0;
   char down[32] = {};
   XQueryKeymap(display, down);
   std::size_t count = 0;
-  for (int modifier = 0; modifier < 8; ++modifier) {
-    if (!(wanted & (1u << modifier))) continue;
-    for (int i = 0; i < map->max_keypermod; ++i) {
-      const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
-      if (keycode == 0 || !((down[keycode / 8] >> (keycode % 8)) & 1)) continue;
-      const Key key{keycode, 0};
-      const std::span<Key> found = keys.first(count);
-      // A key may carry two of the modifiers asked for: it is still one key to let go of.
-      if (std::find(found.begin(), found.end(), key) != found.end()) continue;
-      keys[count++] = key;
-      if (count == keys.size()) return count;
+  for (const MaskBit& bit : maskBits) {
+    if (!(modifiers & bit.modifier) || bit.mask == 0) continue;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+      if (!(bit.mask & (1u << modifier))) continue;
+      for (int i = 0; i < map->max_keypermod; ++i) {
+        const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
+        if (keycode == 0 || !((down[keycode / 8] >> (keycode % 8)) & 1)) continue;
+        const Key key{keycode, 0};
+        const std::span<HeldModifier> found = keys.first(count);
+        // A key may carry two of the modifiers asked for: it is still one key to let go of.
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const HeldModifier& held) { return held.key == key; });
+        if (same != found.end()) {
+          same->modifiers |= bit.modifier;
+          continue;
+        }
+        if (count == keys.size()) return count;
+        keys[count++] = {key, bit.modifier};
+      }
     }
   }
   return count;
 }
 
+// The X server has no habit of its own for a modifier pressed alone.
+std::optional<Key> LoneModifierMask() { return std::nullopt; }
+
 // The server auto-repeats injected keys as it repeats the keyboard's: a letter held longer than
 // the repeat delay would type itself again and again. Its repeat is turned off while it is
 // held, and put back as it was when it comes up.
-void KeyDown(Key key) {
+bool KeyDown(Key key) {
   Display* display = x11::CurrentDisplay();
-  if (!display || key.code == 0) return;
+  if (!display || key.code == 0) return false;
   if (repeatSuspended == 0 && Repeats(display, key.code)) {
     SetAutoRepeat(display, key.code, false);
     repeatSuspended = key.code;
@@ -146,17 +161,19 @@ void KeyDown(Key key) {
   // Returns once the server has handled the key, so the hold is timed from when it went down
   // there, not from when it was written to the connection.
   XSync(display, False);
+  return true;
 }
 
-void KeyUp(Key key) {
+bool KeyUp(Key key) {
   Display* display = x11::CurrentDisplay();
-  if (!display || key.code == 0) return;
+  if (!display || key.code == 0) return false;
   SendKeyEvent(display, key, true);
   if (repeatSuspended == key.code) {
     SetAutoRepeat(display, key.code, true);
     repeatSuspended = 0;
   }
   XSync(display, False);
+  return true;
 }
 
 }  // namespace platform
@@ -166,5 +183,6 @@ namespace platform {
 // An X input method lives inside each client, out of reach of another: nothing to ask.
 InputMethodState ReadInputMethod() { return {}; }
 void SetInputMethodOpen(bool) {}
+bool FocusedWindowAnswers() { return true; }
 
 }  // namespace platform

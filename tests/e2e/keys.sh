@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build's own hotkey cases, seen from the focused window: feedback messages from other
 # programs type only for identifiers the trainer gave out, and a digit another program holds is
-# left to that program while the rest keep working. What the hotkeys type, the keys that pass
+# left to that program while the rest keep working; a modifier the player holds past the
+# trainer's wait reaches the system as the key it is (a low-level keyboard hook of the tests'
+# own records what it received). What the hotkeys type, the keys that pass
 # through and a held hotkey are the shared suite's (shared/keys.sh), for both builds.
 set -u
 # The shared suites' Wine driver (which loads e2e_lib.sh), for their checks of what is typed.
@@ -58,6 +60,7 @@ EOF
 e2e_stop_trainer
 holder_out=$E2E_TMP/holder.out
 e2e_spawn "$holder_out" "$VT_PROBE" hold 3
+holder_pid=$SPAWNED_PID
 if ! vt_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
   check_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
   check_finish
@@ -81,6 +84,45 @@ else
   fi
 fi
 check_hotkeys "" <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
+e2e_stop_trainer
+vt_stop "$holder_pid"
+
+# ---- A modifier held past the trainer's wait, as the system receives the keys ----
+# Let go of and pressed again around the code, each as the key it is: the right Ctrl with its
+# extended scan code, or a game reading scan codes takes its release for the left Ctrl's and
+# the right one stays down there. After an Alt pressed again, a key that does nothing goes down
+# and up, so the player's own release of Alt is not Alt pressed alone, which would put the
+# window into its menu bar; never after a Ctrl.
+hook_out=$E2E_TMP/hook.out
+e2e_spawn "$hook_out" "$VT_PROBE" hook
+hook_pid=$SPAWNED_PID
+if ! vt_wait 15 grep -q '^hooked' "$hook_out" ||
+  ! e2e_start_trainer --hotkey="Ctrl+3 QUILTBOX" --hotkey="Alt+4 GOBLET"; then
+  check_fail "held modifiers: setup: no keyboard hook ($(cat "$hook_out")) or no trainer window"
+else
+  # how | the press | the code | what the injected events must hold, and must not, as grep -E
+  while IFS='|' read -r how press code must mustnot; do
+    e2e_clear_target
+    if ! e2e_focus_target; then
+      check_fail "$how: setup: the target is not the foreground window"
+      continue
+    fi
+    seen=$(wc -l <"$hook_out")
+    xdotool $press
+    e2e_wait_text "$code" && check_pass "$how types '$code'" ||
+      check_fail "$how: got '$TEXT', want '$code'"
+    injected=$(tail -n +$((seen + 1)) "$hook_out" | tr -d '\r' | grep ' injected$' | tr '\n' ',')
+    if grep -qE "$must" <<<"$injected" && ! grep -qE "$mustnot" <<<"$injected"; then
+      check_pass "$how: the injected events match /$must/ and not /$mustnot/"
+    else
+      check_fail "$how: the injected events were '$injected'; want /$must/, not /$mustnot/"
+    fi
+  done <<'EOF_CASES'
+right Ctrl held|keydown Control_R key 3 sleep 1.5 keyup Control_R|quiltbox|up A3 E01D injected,.*down A3 E01D injected,|A3 1D |E8
+Alt held|keydown Alt_L key 4 sleep 1.5 keyup Alt_L|goblet|down A4 38 injected,down E8 0 injected,up E8 0 injected,$|A4 E0
+EOF_CASES
+fi
+vt_stop "$hook_pid"
 # The refused key's slot is empty; a 0 sent from outside must not be taken for it.
 check_feedback <<<"0 -"
 windows=$(e2e_probe toplevel | sort | tr '\n' ' ')

@@ -80,31 +80,30 @@ TEST(GameName, ComparedWithoutCaseAndWithOrWithoutExe) {
 // a NUL after it, and nothing is written past its buffer.
 TEST(CaptionNote, CutShortKeepsWholeCharacters) {
   struct Case {
-    GameFocus focus;
-    std::string_view game, refused;
+    trainer::CaptionFacts facts;
     trainer::Language language;
   };
   const Case cases[] = {
-      {GameFocus::Elsewhere, "\xE6\xB8\xB8\xE6\x88\x8F\xF0\x9F\x8E\xAE.exe", "F3, Ctrl+5",
+      {{GameFocus::Elsewhere, "\xE6\xB8\xB8\xE6\x88\x8F\xF0\x9F\x8E\xAE.exe", "F3, Ctrl+5"},
        trainer::Language::Chinese},
-      {GameFocus::Elsewhere,
-       "\xC3\x9C"
-       "ber.exe",
-       "", trainer::Language::English},
-      {GameFocus::InFrontAsAdmin, "game.exe", "F1", trainer::Language::Chinese},
-      {GameFocus::Unidentified, "game.exe", "", trainer::Language::Chinese},
-      {GameFocus::NoGameNamed, "", "Numpad1, Win+F24", trainer::Language::Chinese},
+      {{GameFocus::Elsewhere,
+        "\xC3\x9C"
+        "ber.exe",
+        ""},
+       trainer::Language::English},
+      {{GameFocus::InFrontAsAdmin, "game.exe", "F1", true}, trainer::Language::Chinese},
+      {{GameFocus::Unidentified, "game.exe", ""}, trainer::Language::Chinese},
+      {{GameFocus::NoGameNamed, "", "Numpad1, Win+F24", true}, trainer::Language::Chinese},
   };
   for (const Case& c : cases) {
     char whole[512];
-    const std::size_t wholeSize =
-        trainer::CaptionNote(c.focus, c.game, c.refused, c.language, whole);
+    const std::size_t wholeSize = trainer::CaptionNote(c.facts, c.language, whole);
     ASSERT_LT(wholeSize, sizeof whole);
     ASSERT_TRUE(textchecks::IsOneLineOfUtf8(std::string_view(whole, wholeSize)));
     for (std::size_t room = 1; room <= wholeSize + 1; ++room) {
       std::vector<char> out(room + 4, '#');
-      const std::size_t size = trainer::CaptionNote(c.focus, c.game, c.refused, c.language,
-                                                    std::span<char>(out.data(), room));
+      const std::size_t size =
+          trainer::CaptionNote(c.facts, c.language, std::span<char>(out.data(), room));
       ASSERT_LT(size, room);
       EXPECT_EQ(out[size], '\0') << room;
       // Never more than one character, four bytes at most, and the NUL short.
@@ -231,14 +230,25 @@ TEST_F(NamedGame, APressTakenJustBeforeTheFocusLeftGoesOnAsTheDigit) {
   EXPECT_NE(fake().captionNote.find("game.exe"), std::string::npos);
 }
 
-TEST_F(NamedGame, AnElevatedGameKeepsTheKeysAndTheCaptionSaysWhy) {
+// The system keeps the trainer's input from an elevated game's window, yet lets Ctrl and Alt
+// hotkeys reach the trainer over it: taken, Ctrl+3 would reach neither. Every key goes back to
+// the game, and the caption says why nothing types.
+TEST_F(NamedGame, AnElevatedGameGetsEveryKeyBackAndTheCaptionSaysWhy) {
+  trainer::Bindings bound;
+  bound.Add({{'3', 0}, 3});
+  bound.Add({{'3', platform::kHotkeyCtrl}, 3});
+  bound.Add({{0x74, platform::kHotkeyAlt | platform::kHotkeyShift}, 5});  // Alt+Shift+F5
+  trainer::TheState().bindings = bound;
   MoveFocusTo({"chat.exe"});
   Start("game.exe");
   MoveFocusTo({"game.exe"}, /*elevated=*/true);
-  EXPECT_EQ(HeldKeys(), AllDigits());
+  EXPECT_TRUE(fake().heldHotkeys.empty());
   EXPECT_NE(fake().captionNote.find("run the trainer as administrator"), std::string::npos)
       << fake().captionNote;
+  trainer::DispatchHotkey(trainer::TheState().Keys()[1].id, 0);
+  EXPECT_EQ(Typed(), "") << "a press taken just before goes nowhere it cannot arrive";
   MoveFocusTo({"game.exe"});
+  EXPECT_EQ(fake().heldHotkeys.size(), 3u);
   EXPECT_EQ(fake().captionNote, "");
 }
 

@@ -169,41 +169,121 @@ TEST_F(Trainer, RefusedKeysAreNamedInTheCaptionAndTheRestWork) {
   EXPECT_EQ(fake().captionNote, "") << "nothing refused, nothing said";
 }
 
-// With Ctrl still down from the hotkey, the letters would be shortcuts: the code waits for it to
-// come up, and held past the wait it is let go of around the code, in the same block.
-TEST_F(Trainer, AHotkeysModifiersNeverReachTheCodesLetters) {
-  using platform::Key;
-  const Key leftCtrl{0xA2, 0x1D};
+// Nothing of the code arrived (a UAC prompt or the lock screen had the input): the caption says
+// so beside what else it says, until a code arrives.
+TEST_F(Trainer, ACodeTheSystemRefusedIsToldInTheCaption) {
   struct Case {
-    const char* what;
-    int releasedAfterMs;  // -1: held all along
+    trainer::Language language;
+    std::string_view says;
   };
   const Case cases[] = {
-      {"released at once", 0}, {"released a moment later", 150}, {"held all along", -1}};
+      // 无法输入代码
+      {trainer::Language::Chinese, "\xE6\x97\xA0\xE6\xB3\x95\xE8\xBE\x93\xE5\x85\xA5"},
+      {trainer::Language::English, "the code could not be typed"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    platform::fake::Reset();
+    trainer::ResetState();
+    trainer::TheState().language = c.language;
+    fake().refusedKeys = {'5'};
+    Bind({{{'3', 0}, 3}, {{'5', 0}, 5}});
+    fake().keyEventsBeforeRefusal = 0;
+    trainer::DispatchHotkey(33001, 0);
+    EXPECT_NE(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
+    EXPECT_NE(fake().captionNote.find(": 5"), std::string::npos) << "the refused key still named";
+    fake().keyEventsBeforeRefusal.reset();
+    trainer::DispatchHotkey(33001, 0);
+    EXPECT_EQ(Typed(), "QUILTBOX");
+    EXPECT_EQ(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
+  }
+}
+
+// With Ctrl still down from the hotkey, the letters would be shortcuts: the code waits for it to
+// come up, and held past the wait it is let go of around the code, in the same block.
+TEST_F(Trainer, AModifierLetGoOfInTimeIsNotTouched) {
+  for (const int releasedAfterMs : {0, 150}) {
+    SCOPED_TRACE(releasedAfterMs);
     platform::fake::Reset();
     trainer::ResetState();
     Bind({{{0x63, platform::kHotkeyCtrl}, 3}});
-    fake().heldModifierKeys = {leftCtrl};
-    if (c.releasedAfterMs == 0) fake().heldModifierKeys.clear();
+    if (releasedAfterMs > 0) fake().heldModifierKeys = {{{0xA2, 0x1D}, platform::kHotkeyCtrl}};
     trainer::DispatchHotkey(33001, 0);
     for (int ms = 0; ms < 2000 && fake().wake; ms += 10) {
-      if (c.releasedAfterMs > 0 && ms >= c.releasedAfterMs) fake().heldModifierKeys.clear();
+      if (ms >= releasedAfterMs) fake().heldModifierKeys.clear();
       platform::fake::FireWake();
     }
-    const auto& events = fake().keyEvents;
-    if (c.releasedAfterMs >= 0) {
-      EXPECT_EQ(Typed(), "QUILTBOX");
-      EXPECT_EQ(fake().keyBlocks.size(), 1u);
-      continue;
+    EXPECT_EQ(Typed(), "QUILTBOX");
+    EXPECT_EQ(fake().keyBlocks.size(), 1u);
+  }
+}
+
+// Held past the wait, each modifier key is let go of and, at the default pace, pressed again
+// after the code in the same block, with its own scan code: a right Ctrl or Alt or a logo key
+// with its prefix, or a game reading scan codes takes it for another key and it stays down
+// there. Windows takes an Alt or logo key let go of right after its press for the key pressed
+// alone (the menu bar, Start): after it is pressed again, a key that does nothing goes down and
+// up, so the player's own release of it is not alone. A paced code takes long enough for the
+// player to have let go: nothing is pressed again.
+TEST_F(Trainer, HeldModifiersAreLetGoOfAroundTheCodeAsTheKeysTheyAre) {
+  using platform::HeldModifier;
+  using platform::kHotkeyAlt, platform::kHotkeyCtrl, platform::kHotkeyShift, platform::kHotkeyWin;
+  const HeldModifier leftCtrl{{0xA2, 0x1D}, kHotkeyCtrl}, rightCtrl{{0xA3, 0xE01D}, kHotkeyCtrl},
+      leftShift{{0xA0, 0x2A}, kHotkeyShift}, rightShift{{0xA1, 0x36}, kHotkeyShift},
+      leftAlt{{0xA4, 0x38}, kHotkeyAlt}, rightAlt{{0xA5, 0xE038}, kHotkeyAlt},
+      leftWin{{0x5B, 0xE05B}, kHotkeyWin}, rightWin{{0x5C, 0xE05C}, kHotkeyWin};
+  const KeyEvent maskDown{0xE8, 0, false}, maskUp{0xE8, 0, true};
+  struct Case {
+    const char* what;
+    std::vector<HeldModifier> held;
+    bool masked;  // at the default pace
+  };
+  const Case cases[] = {
+      {"left Ctrl", {leftCtrl}, false},
+      {"right Ctrl", {rightCtrl}, false},
+      {"left Shift", {leftShift}, false},
+      {"right Shift", {rightShift}, false},
+      {"left Alt", {leftAlt}, true},
+      {"right Alt", {rightAlt}, true},
+      {"left Win", {leftWin}, true},
+      {"right Win", {rightWin}, true},
+      {"both Ctrls", {leftCtrl, rightCtrl}, false},
+      {"right Ctrl and left Shift", {rightCtrl, leftShift}, false},
+      {"right Ctrl and left Alt", {rightCtrl, leftAlt}, true},
+      {"everything", {rightCtrl, leftShift, rightAlt, leftWin}, true},
+  };
+  for (const int pace : {0, 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at pace " + std::to_string(pace));
+      platform::fake::Reset();
+      trainer::ResetState();
+      std::uint8_t modifiers = 0;
+      for (const HeldModifier& held : c.held) modifiers |= held.modifiers;
+      trainer::TheState().typist.SetPace(pace);
+      Bind({{{0x63, modifiers}, 3}});
+      fake().heldModifierKeys = c.held;
+      trainer::DispatchHotkey(33001, 0);
+      for (int i = 0; i < 1000 && fake().wake; ++i) platform::fake::FireWake();
+
+      std::vector<KeyEvent> released, pressedAgain, code;
+      for (const HeldModifier& held : c.held) {
+        released.push_back({held.key.code, held.key.scanCode, true});
+        pressedAgain.push_back({held.key.code, held.key.scanCode, false});
+      }
+      for (const char letter : std::string_view("QUILTBOX")) {
+        const std::optional<platform::Key> key = platform::KeyFor(letter);
+        code.push_back({key->code, key->scanCode, false});
+        code.push_back({key->code, key->scanCode, true});
+      }
+      std::vector<KeyEvent> want = released;
+      want.insert(want.end(), code.begin(), code.end());
+      if (pace == 0) {
+        want.insert(want.end(), pressedAgain.begin(), pressedAgain.end());
+        if (c.masked) want.insert(want.end(), {maskDown, maskUp});
+        EXPECT_EQ(fake().keyBlocks, std::vector<std::size_t>{want.size()}) << "one block";
+      }
+      EXPECT_EQ(fake().keyEvents, want);
+      EXPECT_GE(fake().keyEventTimes.front() - 1'000'000, 300'000) << "waited first";
     }
-    // Ctrl up, the code, Ctrl down again: one block.
-    ASSERT_EQ(events.size(), 18u);
-    EXPECT_EQ(events.front(), (KeyEvent{leftCtrl.code, leftCtrl.scanCode, true}));
-    EXPECT_EQ(events.back(), (KeyEvent{leftCtrl.code, leftCtrl.scanCode, false}));
-    EXPECT_EQ(fake().keyBlocks, std::vector<std::size_t>{18});
-    EXPECT_GE(fake().keyEventTimes.front() - 1'000'000, 300'000) << "waited first";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,7 @@ TEST_F(PacedTyping, AComposingInputMethodIsClosedForTheCodeAndGivenBackAfter) {
       EXPECT_TRUE(changes[1].open);
       EXPECT_EQ(changes[1].keyEventsBefore, 12u) << what << ": opened after the last key";
       EXPECT_GE(changes[1].at - fake().keyEventTimes.back(), 200'000) << what;
+      EXPECT_LE(changes[1].at - fake().keyEventTimes.back(), 300'000) << what;
     }
   }
 }
@@ -227,6 +229,43 @@ TEST_F(PacedTyping, ACodeRightAfterAnotherKeepsTheInputMethodClosedUntilBothAreI
   EXPECT_TRUE(fake().inputMethod.open);
 }
 
+// A window busy after the code (loading, a long frame) reads the keys only once it is back: the
+// input method opened before then would take them after all. It is opened again once the window
+// answers from its loop, and after a few seconds whatever it does.
+TEST_F(PacedTyping, TheInputMethodIsGivenBackOnlyOnceTheWindowIsBackAtItsLoop) {
+  struct Case {
+    const char* what;
+    std::int64_t busyForMicros;  // from the last key
+    std::int64_t openedFrom, openedBy;
+  };
+  const Case cases[] = {
+      {"busy for a second", 1'000'000, 1'000'000, 1'300'000},
+      {"busy for longer than it is waited for", 60'000'000, 3'000'000, 3'200'000},
+  };
+  for (const int pace : {0, 20}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " at pace " + std::to_string(pace);
+      fake::Reset();
+      typist_.Reset();
+      typist_.SetPace(pace);
+      fake().inputMethod = {true, true, true};
+      // Known in advance at pace 0; at a pace, from the last key's hold on.
+      fake().focusedWindowBusyUntil =
+          fake().nowMicros + c.busyForMicros + (pace == 0 ? 0 : 11 * 20'000);
+      typist_.Type("GOBLET");
+      RunWakes();
+      EXPECT_EQ(Typed(), "GOBLET") << what;
+      const std::int64_t lastKey = fake().keyEventTimes.back();
+      const auto& changes = fake().inputMethodChanges;
+      ASSERT_EQ(changes.size(), 2u) << what;
+      EXPECT_TRUE(changes[1].open) << what;
+      EXPECT_GE(changes[1].at - lastKey, c.openedFrom - (pace == 0 ? 0 : 20'000)) << what;
+      EXPECT_LE(changes[1].at - lastKey, c.openedBy) << what;
+      EXPECT_FALSE(fake().wake) << what << ": nothing runs once it is given back";
+    }
+  }
+}
+
 TEST_F(PacedTyping, StoppingMidCodeGivesTheInputMethodBack) {
   fake().inputMethod = {true, true, true};
   typist_.SetPace(20);
@@ -234,6 +273,85 @@ TEST_F(PacedTyping, StoppingMidCodeGivesTheInputMethodBack) {
   fake::FireWake();
   typist_.Stop();
   EXPECT_TRUE(fake().inputMethod.open);
+  EXPECT_FALSE(fake().wake);
+}
+
+}  // namespace
+
+namespace {
+
+// Which keys are down after `events`, by code.
+std::set<std::uint8_t> KeysDown(const std::vector<KeyEvent>& events) {
+  std::set<std::uint8_t> down;
+  for (const KeyEvent& event : events) {
+    if (event.keyUp) {
+      down.erase(event.code);
+    } else {
+      down.insert(event.code);
+    }
+  }
+  return down;
+}
+
+class RefusedInput : public PacedTyping {};
+
+// The system refuses input from some point on (a UAC prompt or the lock screen came to the
+// front). A key whose press it took and whose release it refused would stay down in the game:
+// the release is tried again until it goes through. A code it took nothing of is reported.
+TEST_F(RefusedInput, AKeyLeftDownIsReleasedOnceTheSystemTakesInputAgain) {
+  struct Case {
+    const char* what;
+    int pace;
+    std::size_t eventsTaken;  // before the refusal
+    std::string typed;        // the presses that went in
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at once, refused after a press", 0, 5, "QUI", false},
+      {"at once, refused from the first key", 0, 0, "", true},
+      {"paced, refused while a key is held", 20, 3, "QU", false},
+      {"paced, refused from the first key", 20, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    typist_.Reset();
+    typist_.SetPace(c.pace);
+    fake().keyEventsBeforeRefusal = c.eventsTaken;
+    typist_.Type("QUILTBOX");
+    // A while of refused input: the typing goes on or ends, the release keeps being tried.
+    for (int i = 0; i < 100 && fake().wake; ++i) fake::FireWake();
+    std::string pressed;
+    for (const KeyEvent& event : fake().keyEvents) {
+      if (!event.keyUp) pressed += static_cast<char>(event.code);
+    }
+    EXPECT_EQ(pressed, c.typed);
+    EXPECT_FALSE(typist_.busy()) << "the code is over";
+    EXPECT_EQ(typist_.refused(), c.refused);
+    const bool leftDown = !KeysDown(fake().keyEvents).empty();
+    EXPECT_EQ(leftDown, !c.typed.empty()) << "until the system takes input again";
+    EXPECT_EQ(fake().wake.has_value(), leftDown) << "tried again only while something is owed";
+    // The system takes input again: the owed release goes in at the next try, and nothing more.
+    fake().keyEventsBeforeRefusal.reset();
+    RunWakes();
+    EXPECT_TRUE(KeysDown(fake().keyEvents).empty());
+    EXPECT_FALSE(fake().wake);
+    // The next code goes in, and clears the report.
+    typist_.Type("GOBLET");
+    RunWakes();
+    EXPECT_FALSE(typist_.refused());
+  }
+}
+
+TEST_F(RefusedInput, StoppingTriesTheOwedReleaseAtOnce) {
+  typist_.SetPace(20);
+  fake().keyEventsBeforeRefusal = 1;  // Q goes down, its release is refused
+  typist_.Type("QUILTBOX");
+  fake::FireWake();
+  ASSERT_EQ(KeysDown(fake().keyEvents), std::set<std::uint8_t>{'Q'});
+  fake().keyEventsBeforeRefusal.reset();
+  typist_.Stop();
+  EXPECT_TRUE(KeysDown(fake().keyEvents).empty());
   EXPECT_FALSE(fake().wake);
 }
 

@@ -763,15 +763,18 @@ TEST_F(Hotkeys, TheModifierKeysHeldNowAreReportedEachApartAndNoneOnceLetGo) {
   };
   for (const HeldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::array<platform::Key, 8> keys{};
+    std::array<platform::HeldModifier, 8> keys{};
     {
       const HeldKeys held(client_, c.held);
       const std::size_t n = platform::HeldModifierKeys(c.asked, keys);
       ASSERT_LE(n, keys.size());
       std::vector<KeyCode> got;
       for (std::size_t i = 0; i < n; ++i) {
-        got.push_back(keys[i].code);
-        EXPECT_EQ(keys[i].scanCode, 0);
+        got.push_back(keys[i].key.code);
+        EXPECT_EQ(keys[i].key.scanCode, 0);
+        // Each key says which of the modifiers asked for it carries: only those.
+        EXPECT_NE(keys[i].modifiers & c.asked, 0) << i;
+        EXPECT_EQ(keys[i].modifiers & ~c.asked, 0) << i;
       }
       std::sort(got.begin(), got.end());
       EXPECT_EQ(got, KeycodesOf(c.reported));
@@ -783,11 +786,11 @@ TEST_F(Hotkeys, TheModifierKeysHeldNowAreReportedEachApartAndNoneOnceLetGo) {
 
 TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain) {
   const HeldKeys held(client_, {XK_Control_L, XK_Control_R});
-  std::array<platform::Key, 1> one{};
+  std::array<platform::HeldModifier, 1> one{};
   ASSERT_EQ(platform::HeldModifierKeys(kCtrl, one), 1u) << "no more than there is room for";
-  std::array<platform::Key, 4> keys{};
+  std::array<platform::HeldModifier, 4> keys{};
   ASSERT_EQ(platform::HeldModifierKeys(kCtrl, keys), 2u);
-  for (std::size_t i = 0; i < 2; ++i) platform::KeyUp(keys[i]);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(platform::KeyUp(keys[i].key));
   EXPECT_EQ(platform::HeldModifierKeys(kCtrl, keys), 0u);
   // Let go of, they no longer modify the keys typed after them.
   FocusedWindow target(client_);
@@ -795,8 +798,8 @@ TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain
   const std::vector<XKeyEvent> typed = target.TakeKeyEvents();
   ASSERT_FALSE(typed.empty());
   EXPECT_EQ(typed[0].state & ControlMask, 0u);
-  platform::KeyDown(keys[1]);
-  std::array<platform::Key, 4> again{};
+  EXPECT_TRUE(platform::KeyDown(keys[1].key));
+  std::array<platform::HeldModifier, 4> again{};
   ASSERT_EQ(platform::HeldModifierKeys(kCtrl, again), 1u);
   EXPECT_EQ(again[0], keys[1]);
   // Let go of around a code and pressed again after it, in the same block of input.
@@ -810,7 +813,7 @@ TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain
   ASSERT_NE(press, around.end());
   EXPECT_EQ(press->state & ControlMask, 0u);
   EXPECT_EQ(platform::HeldModifierKeys(kCtrl, keys), 1u) << "held again after the code";
-  platform::KeyUp(keys[1]);
+  platform::KeyUp(keys[1].key);
 }
 
 struct TypeCase {

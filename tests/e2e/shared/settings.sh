@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player's settings seen from outside, the same on every system: a hotkey of the player's
 # own types its code and leaves the digits alone, with Ctrl let go of at once, soon or after
-# the trainer's wait, and no key left down; a key another program holds is named in the
+# the trainer's wait (the left or the right one, or Alt, held past it), and no key left down nor
+# the window in its menu bar after; a key another program holds is named in the
 # caption, in the window's language, while the others work and nothing is reported on the
 # trainer's streams; a show-hide key shows the window a double-click hid and hides it again,
 # the key reaching no one; a repeat types its code into the named game again and again and
@@ -20,7 +21,8 @@ caption_is() { CAPTION=$(drv_caption) && [ "$CAPTION" = "$1" ]; }
 
 # ---- Hotkeys of the player's own, on one trainer; Num Lock on for the keypad's digits, and
 # from then on ----
-if ! drv_start_trainer --hotkey="F3 QUILTBOX" --hotkey="Ctrl+Numpad3 QUILTBOX"; then
+if ! drv_start_trainer --hotkey="F3 QUILTBOX" --hotkey="Ctrl+Numpad3 QUILTBOX" \
+  --hotkey="Alt+F6 QUILTBOX"; then
   check_fail "own hotkeys: setup: the trainer did not show its window"
 else
   # how | Num Lock | the press, as xdotool's keyboard commands
@@ -51,6 +53,8 @@ F3, Num Lock on|on|key F3
 Ctrl+Numpad3, Ctrl let go at once|on|keydown Control_L key KP_3 keyup Control_L
 Ctrl+Numpad3, Ctrl let go 0.2 s after|on|keydown Control_L key KP_3 sleep 0.2 keyup Control_L
 Ctrl+Numpad3, Ctrl held 1.5 s after|on|keydown Control_L key KP_3 sleep 1.5 keyup Control_L
+Ctrl+Numpad3, right Ctrl held 1.5 s after|on|keydown Control_R key KP_3 sleep 1.5 keyup Control_R
+Alt+F6, Alt held 1.5 s after|on|keydown Alt_L key F6 sleep 1.5 keyup Alt_L
 EOF_CASES
 fi
 drv_stop_trainer
