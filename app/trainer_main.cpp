@@ -91,12 +91,13 @@ StartAction ChooseStart() {
   const platform::InstanceClaim claim = platform::ClaimInstance();
   if (claim == platform::InstanceClaim::Claimed) return StartAction::Run;
   const bool elevated = platform::ThisProgramElevated();
-  // Only an elevated start has a use for the running trainer's elevation.
+  // Only an elevated start may replace the running trainer, so only it contends for the claim;
+  // and it asks about the running trainer only once it holds the claim (DecideStart says why).
+  const bool holdsReplacement =
+      elevated && claim == platform::InstanceClaim::HeldElsewhere && platform::ClaimReplacement();
   const std::optional<bool> runningElevated =
-      elevated && claim == platform::InstanceClaim::HeldElsewhere
-          ? platform::RunningInstanceElevated()
-          : std::nullopt;
-  return DecideStart(claim, elevated, runningElevated);
+      holdsReplacement ? platform::RunningInstanceElevated() : std::nullopt;
+  return DecideStart(claim, elevated, holdsReplacement, runningElevated);
 }
 
 // What runs at the orderly end: a key still held down by paced typing is released.

@@ -105,6 +105,12 @@ bool ShowRunningInstance();
 // holder found, or it will not say). Where the system has no elevation, false.
 std::optional<bool> RunningInstanceElevated();
 
+// Takes the session's claim to replace the process holding the token, which one process at a
+// time holds, from this call until the process ends (asked again, it still holds it). False when
+// another process holds it; always false where no process ever replaces another. Several starts
+// may find a holder they would replace at the same moment: only the one with the claim may.
+bool ClaimReplacement();
+
 // Asks the process holding the token to end as if its window were closed, and waits a few
 // seconds for it to end. True when it has ended and this process holds the token in its place;
 // false (the holder still running, or unreachable) otherwise.

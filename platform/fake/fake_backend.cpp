@@ -81,6 +81,14 @@ std::optional<bool> RunningInstanceElevated() {
   return fake::state().otherInstanceRuns ? fake::state().runningElevated : std::nullopt;
 }
 
+bool ClaimReplacement() {
+  auto& s = fake::state();
+  if (s.holdsReplacement) return true;
+  if (s.replacementClaimed) return false;
+  s.replacementClaimed = s.holdsReplacement = true;
+  return true;
+}
+
 bool ReplaceRunningInstance() {
   auto& s = fake::state();
   ++s.replaceRequests;

@@ -78,6 +78,10 @@ struct State {
   bool instanceRefused = false;    // ... and one with more rights, so the token is refused
   std::optional<bool> runningElevated = false;  // what the running instance says of itself
   bool runningEndsWhenAsked = true;             // whether a request to end it is followed
+  // The session's claim to replace the running instance: set by a test when another start holds
+  // it, and by ClaimReplacement when this one takes it; either keeps it until it ends.
+  bool replacementClaimed = false;
+  bool holdsReplacement = false;  // ... and this process is the one holding it
   // Records.
   std::vector<HotkeyCall> hotkeyCalls;
   std::vector<KeyEvent> keyEvents;

@@ -8,6 +8,8 @@ namespace {
 
 // Per session, as one user's desktop has one set of hotkeys to share.
 constexpr wchar_t kInstanceMutex[] = L"Local\\vantrope-trainer";
+// Per session too: the starts that contend for it are those that found the instance mutex held.
+constexpr wchar_t kReplacementMutex[] = L"Local\\vantrope-trainer-replace";
 constexpr DWORD kFindInstanceMs = 5000;
 // A trainer asked to end for an elevated start lets go of its keys first: a moment, not seconds.
 constexpr DWORD kEndInstanceMs = 5000;
@@ -72,6 +74,29 @@ std::optional<bool> RunningInstanceElevated() {
   const std::optional<bool> elevated = ProcessElevated(process);
   CloseHandle(process);
   return elevated;
+}
+
+bool ClaimReplacement() {
+  Runtime& rt = TheRuntime();
+  if (rt.replacementMutex) return true;
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, kReplacementMutex);
+  if (!mutex) {
+    // Kept from it by a process with more rights, which may well be replacing the trainer now.
+    if (GetLastError() == ERROR_ACCESS_DENIED) return false;
+    // Without a mutex at all nothing tells starts apart: this one replaces as it would alone.
+    return true;
+  }
+  // Owned, not merely opened: the system takes ownership back from a process that ends, even
+  // one that ends mid-replacement without letting go (abandoned), so no start is kept from the
+  // claim by a process that is gone, nor by one that only opened the mutex and lost.
+  const DWORD wait = WaitForSingleObject(mutex, 0);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return false;
+  }
+  // Owned by this thread, the one that runs the trainer, until the process ends.
+  rt.replacementMutex = mutex;
+  return true;
 }
 
 bool ReplaceRunningInstance() {

@@ -164,6 +164,8 @@ struct Runtime {
   bool eventsEnabled = false;
   bool loopEntered = false;
   bool holdsInstance = false;
+  // The claim to replace the instance mutex's holder: owned, once taken, until the process ends.
+  HANDLE replacementMutex = nullptr;
   HANDLE instanceMutex = nullptr;  // the session's mutex, held or not, for the life of the process
   UINT showMessage = 0;            // a second start's request to show the window
   UINT endMessage = 0;             // an elevated start's request to end, as Esc would, and make way

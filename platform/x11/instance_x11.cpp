@@ -58,6 +58,7 @@ bool ShowRunningInstance() {
 
 // X11 has no elevation: every trainer of a desktop has the same rights, and none replaces another.
 std::optional<bool> RunningInstanceElevated() { return false; }
+bool ClaimReplacement() { return false; }
 bool ReplaceRunningInstance() { return false; }
 
 }  // namespace platform

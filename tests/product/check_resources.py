@@ -5,7 +5,8 @@ any build (the 32-bit product on a machine that cannot run it too) is checked by
 - the application manifest (type 24, id 1): a malformed one stops the program from starting on
   Windows (a side-by-side error), and a wrong one changes how Windows treats it; it must be
   well-formed XML saying what the program needs: per-monitor DPI awareness with the older
-  setting as the fallback, run as invoked, and the systems it was made for;
+  setting as the fallback, run as invoked, the systems it was made for, and version 6 of the
+  common controls, without which its message boxes draw the old unthemed buttons;
 - the icon group DEFAULT_ICON: one 32x32 image in 32-bit colour, the image itself present;
 - the version resource, in Chinese (PRC) only: 1.0.0.0, a 32-bit Windows application.
 
@@ -22,6 +23,15 @@ ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
 COMPAT = "urn:schemas-microsoft-com:compatibility.v1"
 WS2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
 WS2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+# The side-by-side assembly of the themed common controls, attribute by attribute.
+COMMON_CONTROLS = {
+    "type": "win32",
+    "name": "Microsoft.Windows.Common-Controls",
+    "version": "6.0.0.0",
+    "processorArchitecture": "*",
+    "publicKeyToken": "6595b64144ccf1df",
+    "language": "*",
+}
 SYSTEMS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
@@ -145,8 +155,15 @@ def main():
            [p.strip() for p in awareness.text.split(",")] == ["PerMonitorV2", "PerMonitor"],
            "dpiAwareness PerMonitorV2, falling back to PerMonitor")
     expect(aware is not None and aware.text.strip() == "true/pm", "dpiAware true/pm before that")
+    path = f"{{{ASM_V1}}}dependency/{{{ASM_V1}}}dependentAssembly/{{{ASM_V1}}}assemblyIdentity"
+    identities = [{name: identity.get(name) for name in COMMON_CONTROLS}
+                  for identity in root.findall(path)]
+    expect(identities == [COMMON_CONTROLS],
+           "one dependency: the common controls 6.0.0.0, for themed buttons" +
+           ("" if identities == [COMMON_CONTROLS] else f" (found {identities})"))
     # Nothing else that would change how Windows runs the program.
-    known = {f"{{{ASM_V3}}}trustInfo", f"{{{COMPAT}}}compatibility", f"{{{ASM_V3}}}application"}
+    known = {f"{{{ASM_V3}}}trustInfo", f"{{{COMPAT}}}compatibility", f"{{{ASM_V3}}}application",
+             f"{{{ASM_V1}}}dependency"}
     extra = [child.tag for child in root if child.tag not in known]
     expect(not extra, "nothing else in the manifest" + (f" (found {extra})" if extra else ""))
     if problems:

@@ -261,31 +261,38 @@ TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
   }
 }
 
-// One trainer a session across elevation: the start's own elevation and the running trainer's
-// decide which one goes on.
-TEST(StartDecision, AnElevatedStartReplacesATrainerThatIsNotAndNothingElseDoes) {
+// One trainer a session across elevation: the start's own elevation, the running trainer's and
+// whether this start holds the claim to replace it decide which one goes on.
+TEST(StartDecision, AnElevatedStartWithTheClaimReplacesATrainerThatIsNotAndNothingElseDoes) {
   using app::StartAction;
   using platform::InstanceClaim;
   struct Case {
     InstanceClaim claim;
     bool thisElevated;
+    bool holdsReplacement;
     std::optional<bool> runningElevated;
     StartAction action;
   };
   const Case cases[] = {
-      {InstanceClaim::Claimed, false, std::nullopt, StartAction::Run},
-      {InstanceClaim::Claimed, true, std::nullopt, StartAction::Run},
-      {InstanceClaim::HeldElsewhere, false, false, StartAction::ShowRunning},
-      {InstanceClaim::HeldElsewhere, false, true, StartAction::ShowRunning},
-      {InstanceClaim::HeldElsewhere, true, false, StartAction::ReplaceRunning},
-      {InstanceClaim::HeldElsewhere, true, true, StartAction::ShowRunning},
-      {InstanceClaim::HeldElsewhere, true, std::nullopt, StartAction::ShowRunning},
-      {InstanceClaim::Refused, false, std::nullopt, StartAction::ShowRunning},
-      {InstanceClaim::Refused, true, false, StartAction::ShowRunning},
+      {InstanceClaim::Claimed, false, false, std::nullopt, StartAction::Run},
+      {InstanceClaim::Claimed, true, false, std::nullopt, StartAction::Run},
+      {InstanceClaim::HeldElsewhere, false, false, false, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, false, false, true, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, true, true, false, StartAction::ReplaceRunning},
+      {InstanceClaim::HeldElsewhere, true, true, true, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, true, true, std::nullopt, StartAction::ShowRunning},
+      // Another start holds the claim: it replaces, or has replaced, the running trainer.
+      {InstanceClaim::HeldElsewhere, true, false, false, StartAction::ShowRunning},
+      {InstanceClaim::HeldElsewhere, true, false, std::nullopt, StartAction::ShowRunning},
+      // The claim is no use to a start that is not elevated.
+      {InstanceClaim::HeldElsewhere, false, true, false, StartAction::ShowRunning},
+      {InstanceClaim::Refused, false, false, std::nullopt, StartAction::ShowRunning},
+      {InstanceClaim::Refused, true, true, false, StartAction::ShowRunning},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::DecideStart(c.claim, c.thisElevated, c.runningElevated), c.action)
-        << static_cast<int>(c.claim) << " " << c.thisElevated << " "
+    EXPECT_EQ(app::DecideStart(c.claim, c.thisElevated, c.holdsReplacement, c.runningElevated),
+              c.action)
+        << static_cast<int>(c.claim) << " " << c.thisElevated << " " << c.holdsReplacement << " "
         << testing::PrintToString(c.runningElevated);
   }
 }
@@ -295,15 +302,18 @@ TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
     const char* what;
     bool refused, thisElevated;
     std::optional<bool> runningElevated;
-    bool runningEnds;
+    bool runningEnds, claimedElsewhere;
     bool buildsWindow, asksToShow, asksToEnd;
   };
   const Case cases[] = {
-      {"the token refused", true, false, true, true, false, true, false},
-      {"elevated over a trainer that is not", false, true, false, true, true, false, true},
-      {"elevated over one that will not end", false, true, false, false, false, true, true},
-      {"elevated over an elevated trainer", false, true, true, true, false, true, false},
-      {"not elevated over an elevated trainer", false, false, true, true, false, true, false},
+      {"the token refused", true, false, true, true, false, false, true, false},
+      {"elevated over a trainer that is not", false, true, false, true, false, true, false, true},
+      {"elevated over one that will not end", false, true, false, false, false, false, true, true},
+      {"elevated over an elevated trainer", false, true, true, true, false, false, true, false},
+      {"not elevated over an elevated trainer", false, false, true, true, false, false, true,
+       false},
+      {"elevated over a trainer that is not, another start holding the replacement claim", false,
+       true, false, true, true, false, true, false},
   };
   for (const Case& c : cases) {
     platform::fake::Reset();
@@ -313,6 +323,7 @@ TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
     fake().trainerElevated = c.thisElevated;
     fake().runningElevated = c.runningElevated;
     fake().runningEndsWhenAsked = c.runningEnds;
+    fake().replacementClaimed = c.claimedElsewhere;
     EXPECT_EQ(app::RunWithArguments({}), 0) << c.what;
     EXPECT_EQ(fake().loaded != nullptr, c.buildsWindow) << c.what;
     EXPECT_EQ(fake().hotkeyCalls.size(), c.buildsWindow ? 8u : 0u) << c.what;
@@ -320,6 +331,38 @@ TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
     EXPECT_EQ(fake().replaceRequests, c.asksToEnd ? 1 : 0) << c.what;
     EXPECT_TRUE(fake().notices.empty()) << c.what;
   }
+}
+
+// Two elevated starts at the same moment, each finding the same trainer that is not elevated
+// still running (the second one before the first has replaced it): all they share is the
+// session's replacement claim. Exactly one replaces the trainer and runs; the other shows the
+// running trainer and ends with 0, building nothing.
+TEST_F(Program, TwoElevatedStartsAtOnceOverATrainerThatIsNotLeaveOneTrainer) {
+  struct Start {
+    bool replaced, buildsWindow, asksToShow;
+  };
+  Start starts[2];
+  bool claimed = false;  // the session's, carried from one start to the other
+  for (Start& start : starts) {
+    platform::fake::Reset();
+    trainer::ResetState();
+    fake().otherInstanceRuns = true;
+    fake().runningElevated = false;
+    fake().trainerElevated = true;
+    fake().replacementClaimed = claimed;
+    EXPECT_EQ(app::RunWithArguments({}), 0);
+    claimed = fake().replacementClaimed;
+    start = {!fake().otherInstanceRuns, fake().loaded != nullptr, fake().showRequests > 0};
+    EXPECT_TRUE(fake().notices.empty());
+  }
+  int replacing = 0;
+  for (const Start& start : starts) {
+    replacing += start.replaced ? 1 : 0;
+    // Each start either runs in the old trainer's place or hands over to the one that does.
+    EXPECT_EQ(start.buildsWindow, start.replaced);
+    EXPECT_NE(start.asksToShow, start.replaced);
+  }
+  EXPECT_EQ(replacing, 1);
 }
 
 }  // namespace

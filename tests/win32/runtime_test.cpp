@@ -245,8 +245,11 @@ std::string ReadMarker(const std::wstring& path) {
   return text;
 }
 
-PROCESS_INFORMATION StartChild(const std::wstring& scenario, const std::wstring& marker) {
+// `argument`: a third, for the scenarios that take one.
+PROCESS_INFORMATION StartChild(const std::wstring& scenario, const std::wstring& marker,
+                               const std::wstring& argument = L"") {
   std::wstring cmd = L"\"" + SelfPath() + L"\" --child=" + scenario + L" \"" + marker + L"\"";
+  if (!argument.empty()) cmd += L" \"" + argument + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -305,9 +308,54 @@ TEST(ProcessEnd, AUnitThatCannotBeCreatedReportsAndExitsWithMinusOne) {
   DeleteFileW(marker.c_str());
 }
 
+// ---- The claim to replace a running trainer, between processes of one session ----
+
+// Waits up to 30 s for a child to have written `size` bytes to its marker; what it wrote.
+std::string AwaitMarker(const std::wstring& path, std::size_t size) {
+  std::string text;
+  for (int i = 0; i < 600 && (text = ReadMarker(path)).size() < size; ++i) Sleep(50);
+  return text;
+}
+
+// One process at a time holds it: another is refused it while the holder runs, and takes it
+// once the holder has ended, in order or not (killed mid-replacement, say). Each child writes 1
+// or 0 for its claim and, once it holds it, for asking again; a holder then waits to be let go.
+TEST(ReplacementClaim, OneProcessAtATimeHoldsItUntilItEnds) {
+  struct Case {
+    const char* holderEnds;
+    bool killed;
+  };
+  const Case cases[] = {{"in order", false}, {"killed", true}};
+  for (const Case& c : cases) {
+    const std::wstring release =
+        L"Local\\vt-claim-release-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, release.c_str());
+    ASSERT_NE(letGo, nullptr);
+    const std::wstring first = MarkerPath(L"vt-claim-first-");
+    const std::wstring second = MarkerPath(L"vt-claim-second-");
+    const std::wstring third = MarkerPath(L"vt-claim-third-");
+
+    const PROCESS_INFORMATION holder = StartChild(L"claim", first, release);
+    ASSERT_NE(holder.hProcess, nullptr);
+    EXPECT_EQ(AwaitMarker(first, 2), "11") << c.holderEnds << ": the first takes it and keeps it";
+    EXPECT_EQ(WaitExit(StartChild(L"claim", second, release)), 0u);
+    EXPECT_EQ(ReadMarker(second), "0") << c.holderEnds << ": refused while the first holds it";
+
+    if (c.killed) TerminateProcess(holder.hProcess, 9);
+    SetEvent(letGo);
+    EXPECT_EQ(WaitExit(holder), c.killed ? 9u : 0u) << c.holderEnds;
+    EXPECT_EQ(WaitExit(StartChild(L"claim", third, release)), 0u);
+    EXPECT_EQ(ReadMarker(third), "11") << c.holderEnds << ": taken once the first has ended";
+
+    CloseHandle(letGo);
+    for (const std::wstring& marker : {first, second, third}) DeleteFileW(marker.c_str());
+  }
+}
+
 // ---- Child scenarios ----
 
 std::wstring childMarker;
+std::wstring childArgument;
 
 void Mark(const char* what) {
   if (FILE* f = _wfopen(childMarker.c_str(), L"ab")) {
@@ -332,9 +380,26 @@ LRESULT CALLBACK FailFourthWindow(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(cbtHook, code, wParam, lParam);
 }
 
+// Takes the replacement claim and says whether it got it; a holder asks again, says so too, and
+// keeps it until the event named by the child's argument is set.
+int ClaimAndHold() {
+  platform::InitRuntime();
+  if (!platform::ClaimReplacement()) {
+    Mark("0");
+    return 0;
+  }
+  Mark(platform::ClaimReplacement() ? "11" : "10");
+  const HANDLE letGo = OpenEventW(SYNCHRONIZE, FALSE, childArgument.c_str());
+  if (!letGo) return 1;
+  WaitForSingleObject(letGo, 30000);
+  CloseHandle(letGo);
+  return 0;
+}
+
 int RunChild(const std::wstring& scenario) {
   static const platform::Form form{app::trainerWindow.units, kChildBindings,
                                    app::trainerWindow.gradient, app::trainerWindow.window};
+  if (scenario == L"claim") return ClaimAndHold();
   platform::InitRuntime();
   platform::SetExitRoutine([] { Mark("x"); });
   if (scenario == L"fail") {
@@ -354,6 +419,7 @@ int main(int argc, char** argv) {
   wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
   if (wargc >= 3 && std::wstring(wargv[1]).rfind(L"--child=", 0) == 0) {
     childMarker = wargv[2];
+    if (wargc >= 4) childArgument = wargv[3];
     return RunChild(std::wstring(wargv[1]).substr(8));
   }
   ::testing::InitGoogleTest(&argc, argv);
