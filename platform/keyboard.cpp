@@ -27,13 +27,23 @@ std::size_t BlockStrokes(std::span<const Key> keys, std::span<const HeldModifier
   return count;
 }
 
+namespace {
+
+// Plain loops rather than the library's search, which the compiler unrolls fourfold.
+bool IsHeld(Key key, std::span<const HeldModifier> heldAround) {
+  for (const HeldModifier& held : heldAround) {
+    if (held.key == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Key> LeftDownAfter(std::span<const KeyStroke> strokes, std::size_t taken,
                                  std::span<const HeldModifier> heldAround) {
   std::optional<Key> down;
   for (const KeyStroke& stroke : strokes.first(std::min(taken, strokes.size()))) {
-    const bool held = std::any_of(heldAround.begin(), heldAround.end(),
-                                  [&](const HeldModifier& h) { return h.key == stroke.key; });
-    if (held) continue;
+    if (IsHeld(stroke.key, heldAround)) continue;
     if (!stroke.up) {
       down = stroke.key;
     } else if (down == stroke.key) {

@@ -288,8 +288,9 @@ void Typist::GiveBackInputMethod() {
 // A release the system refuses is owed: left as it is, the key would stay down in the game.
 void Typist::Release(platform::Key key) {
   if (platform::KeyUp(key)) return;
-  const std::span<const platform::Key> owed(owed_.data(), owedCount_);
-  if (std::find(owed.begin(), owed.end(), key) != owed.end()) return;
+  for (std::size_t i = 0; i < owedCount_; ++i) {
+    if (owed_[i] == key) return;
+  }
   if (owedCount_ == owed_.size()) return;
   owed_[owedCount_++] = key;
   owedRetryDue_ = platform::MonotonicMicros() + MicrosOf(kOwedRetryMs);
