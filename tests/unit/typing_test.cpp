@@ -43,6 +43,13 @@ class PacedTyping : public FakeTrainerTest {
     return {hold, gap};
   }
 
+  // A fresh system and typist, at `pace`, for each case of a table.
+  void StartCase(int pace) {
+    fake::Reset();
+    typist_.Reset();
+    typist_.SetPace(pace);
+  }
+
   trainer::Typist typist_;
 };
 
@@ -193,9 +200,7 @@ TEST_F(PacedTyping, AComposingInputMethodIsClosedForTheCodeAndGivenBackAfter) {
   for (const int pace : {0, 20}) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.what) + " at pace " + std::to_string(pace);
-      fake::Reset();
-      typist_.Reset();
-      typist_.SetPace(pace);
+      StartCase(pace);
       fake().inputMethod = c.state;
       typist_.Type("GOBLET");
       RunWakes();
@@ -245,9 +250,7 @@ TEST_F(PacedTyping, TheInputMethodIsGivenBackOnlyOnceTheWindowIsBackAtItsLoop) {
   for (const int pace : {0, 20}) {
     for (const Case& c : cases) {
       const std::string what = std::string(c.what) + " at pace " + std::to_string(pace);
-      fake::Reset();
-      typist_.Reset();
-      typist_.SetPace(pace);
+      StartCase(pace);
       fake().inputMethod = {true, true, true};
       // Known in advance at pace 0; at a pace, from the last key's hold on.
       fake().focusedWindowBusyUntil =
@@ -314,9 +317,7 @@ TEST_F(RefusedInput, AKeyLeftDownIsReleasedOnceTheSystemTakesInputAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fake::Reset();
-    typist_.Reset();
-    typist_.SetPace(c.pace);
+    StartCase(c.pace);
     fake().keyEventsBeforeRefusal = c.eventsTaken;
     typist_.Type("QUILTBOX");
     // A while of refused input: the typing goes on or ends, the release keeps being tried.
