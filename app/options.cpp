@@ -14,55 +14,22 @@ using platform::Slice;
 
 namespace {
 
-constexpr std::string_view kPaceOption = "--pace";
-constexpr std::string_view kGameOption = "--game";
-constexpr std::string_view kHotkeyOption = "--hotkey";
-constexpr std::string_view kRepeatOption = "--repeat";
-constexpr std::string_view kLanguageOption = "--language";
-constexpr std::string_view kHiddenOption = "--hidden";
-constexpr std::string_view kSynopsis =
-    "usage: vantrope-trainer [--pace=MS] [--game=NAME] [--hotkey=\"KEY ACTION\"]... "
-    "[--repeat=\"CODE SECONDS\"]... [--language=zh|en] [--hidden] [--help] [--version]";
 constexpr std::string_view kVersion = "vantrope-trainer " VT_VERSION;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageStart =
     "Usage: vantrope-trainer [OPTION]...\n"
     "\n"
     "While it runs, the top-row digit keys 1-6, 8 and 9 type cheat codes into the\n"
     "window that has the keyboard focus.\n"
-    "\n"
-    "  --pace=MS    hold each key down MS milliseconds and wait MS milliseconds\n"
-    "               between keys, for games that read the keyboard once a frame\n"
-    "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
-    "               default, 0, types each code at once.\n"
-    "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
-    "               NAME is its program file name, as in their-game.exe. In every\n"
-    "               other window the digit keys stay plain digits.\n"
-    "  --hotkey=\"KEY ACTION\"\n"
-    "               bind KEY to ACTION instead of the digits (repeat it for more\n"
-    "               keys). KEY: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of\n"
-    "               Ctrl+ Alt+ Shift+ Win+ (a letter needs Ctrl, Alt or Win).\n"
-    "               ACTION: a code by its letters (QUILTBOX; SILVERCOMPASSPOINTSOUT\n"
-    "               is the ninth) or show-hide, which shows or hides the window.\n"
-    "  --repeat=\"CODE SECONDS\"\n"
-    "               type CODE every SECONDS (1 to 86400) while the game named\n"
-    "               with --game is in front; at most two.\n"
-    "  --language=zh|en\n"
-    "               the window's texts in Chinese (the default) or English\n"
-    "  --hidden     start with the window hidden; start the trainer again, or\n"
-    "               press a show-hide key, to show it\n"
+    "\n";
+constexpr std::string_view kUsageOptionsEnd =
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
     "A settings file holds the same settings, one a line (a line starting with ;\n"
     "or # is a comment); options on the command line override it, and a hotkey or\n"
-    "repeat on the command line replaces all of the file's:\n"
-    "    pace = 30\n"
-    "    game = their-game.exe\n"
-    "    hotkey = F3 QUILTBOX\n"
-    "    repeat = QUILTBOX 60\n"
-    "    language = en\n"
-    "    hidden = yes\n"
+    "repeat on the command line replaces all of the file's:\n";
+constexpr std::string_view kUsageEnd =
     "On Windows it is vantrope-trainer.ini beside the program (a renamed copy\n"
     "reads the .ini of its own name); on Linux,\n"
     "$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config when\n"
@@ -95,6 +62,192 @@ bool TwoWords(std::string_view value, std::string_view& first, std::string_view&
 
 bool IsLetter(platform::HotkeyKey key) { return key >= 'A' && key <= 'Z'; }
 
+// ---- Each setting's reading ----
+
+std::string_view ReadPace(std::string_view value, Options& options) {
+  const std::optional<int> pace = platform::ParseWholeNumber(value, trainer::kMaxPaceMs);
+  if (!pace) return "pace must be a whole number from 0 to 1000";
+  options.paceMs = *pace;
+  return {};
+}
+
+std::string_view ReadGame(std::string_view value, Options& options) {
+  if (const std::string_view problem = GameNameProblem(value); !problem.empty()) return problem;
+  options.game = value;
+  return {};
+}
+
+// "KEY ACTION": an unknown key or action, a letter without Ctrl, Alt or Win, a key already
+// bound, or too many are refused.
+std::string_view ReadHotkey(std::string_view value, Options& options) {
+  std::string_view keyName, actionName;
+  if (!TwoWords(value, keyName, actionName)) {
+    return "a hotkey is a key and an action, as in \"F3 QUILTBOX\"";
+  }
+  const std::optional<platform::HotkeyChord> chord = trainer::ParseChord(keyName);
+  if (!chord) {
+    return "unknown key: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of Ctrl+ Alt+ Shift+ "
+           "Win+";
+  }
+  const std::optional<trainer::Action> action = trainer::ParseAction(actionName);
+  if (!action) return "unknown action: a code by its letters, as in QUILTBOX, or show-hide";
+  constexpr std::uint8_t kLetterModifiers =
+      platform::kModifierCtrl | platform::kModifierAlt | platform::kModifierWin;
+  if (IsLetter(chord->key) && (chord->modifiers & kLetterModifiers) == 0) {
+    return "a letter needs Ctrl, Alt or Win: the codes type letters, and would press it";
+  }
+  if (!options.hotkeys) options.hotkeys.emplace();
+  trainer::Bindings& bindings = *options.hotkeys;
+  for (const trainer::Binding& bound : bindings.View()) {
+    if (bound.chord == *chord) return "this key is bound twice";
+  }
+  if (!bindings.Add({*chord, *action})) return "too many hotkeys: at most 32";
+  return {};
+}
+
+// "CODE SECONDS".
+std::string_view ReadRepeat(std::string_view value, Options& options) {
+  std::string_view code, seconds;
+  if (!TwoWords(value, code, seconds)) {
+    return "a repeat is a code and seconds, as in \"QUILTBOX 60\"";
+  }
+  const std::optional<trainer::Action> action = trainer::ParseAction(code);
+  if (!action || action->kind != trainer::Action::Kind::TypeCode) {
+    return "unknown code: a code by its letters, as in QUILTBOX";
+  }
+  const std::optional<int> period = platform::ParseWholeNumber(seconds, kMaxRepeatSeconds);
+  if (!period || *period < 1) return "SECONDS must be a whole number from 1 to 86400";
+  if (!options.repeats) options.repeats.emplace();
+  trainer::Repeats& repeats = *options.repeats;
+  if (!repeats.Add({action->code, *period})) return "too many repeats: at most two";
+  return {};
+}
+
+std::string_view ReadLanguage(std::string_view value, Options& options) {
+  if (value == "zh") {
+    options.language = trainer::Language::Chinese;
+  } else if (value == "en") {
+    options.language = trainer::Language::English;
+  } else {
+    return "the language is zh (Chinese) or en (English)";
+  }
+  return {};
+}
+
+std::string_view ReadHidden(std::string_view value, Options& options) {
+  if (value != "yes" && value != "no") return "hidden is yes or no";
+  options.hidden = value == "yes";
+  return {};
+}
+
+template <auto Field>
+void Overlay(Options& base, const Options& over) {
+  if (over.*Field) base.*Field = over.*Field;
+}
+
+// Repeats keep where they came from, for a message about them.
+void OverlayRepeats(Options& base, const Options& over) {
+  if (!over.repeats) return;
+  base.repeats = over.repeats;
+  base.repeatArgument = over.repeatArgument;
+  base.repeatLine = over.repeatLine;
+}
+
+constexpr Setting kSettings[] = {
+    {"pace", "MS", "MS from 0 to 1000", "30", false, "needs a value, as in --pace=MS",
+     "pace needs a value, as in pace = 30",
+     "  --pace=MS    hold each key down MS milliseconds and wait MS milliseconds\n"
+     "               between keys, for games that read the keyboard once a frame\n"
+     "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
+     "               default, 0, types each code at once.\n",
+     &ReadPace, &Overlay<&Options::paceMs>},
+    {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, "needs a value, as in --game=NAME",
+     "game needs a value, as in game = their-game.exe",
+     "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
+     "               NAME is its program file name, as in their-game.exe. In every\n"
+     "               other window the digit keys stay plain digits.\n",
+     &ReadGame, &Overlay<&Options::game>},
+    {"hotkey",
+     "\"KEY ACTION\"",
+     "KEY ACTION",
+     "F3 QUILTBOX",
+     true,
+     "needs a value, as in --hotkey=\"F3 QUILTBOX\"",
+     {},
+     "  --hotkey=\"KEY ACTION\"\n"
+     "               bind KEY to ACTION instead of the digits (repeat it for more\n"
+     "               keys). KEY: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of\n"
+     "               Ctrl+ Alt+ Shift+ Win+ (a letter needs Ctrl, Alt or Win).\n"
+     "               ACTION: a code by its letters (QUILTBOX; SILVERCOMPASSPOINTSOUT\n"
+     "               is the ninth) or show-hide, which shows or hides the window.\n",
+     &ReadHotkey,
+     &Overlay<&Options::hotkeys>},
+    {"repeat",
+     "\"CODE SECONDS\"",
+     "CODE SECONDS",
+     "QUILTBOX 60",
+     true,
+     "needs a value, as in --repeat=\"QUILTBOX 60\"",
+     {},
+     "  --repeat=\"CODE SECONDS\"\n"
+     "               type CODE every SECONDS (1 to 86400) while the game named\n"
+     "               with --game is in front; at most two.\n",
+     &ReadRepeat,
+     &OverlayRepeats},
+    {"language",
+     "zh|en",
+     "zh|en",
+     "en",
+     false,
+     "needs a value, as in --language=en",
+     {},
+     "  --language=zh|en\n"
+     "               the window's texts in Chinese (the default) or English\n",
+     &ReadLanguage,
+     &Overlay<&Options::language>},
+    {"hidden",
+     {},
+     "yes|no",
+     "yes",
+     false,
+     {},
+     {},
+     "  --hidden     start with the window hidden; start the trainer again, or\n"
+     "               press a show-hide key, to show it\n",
+     &ReadHidden,
+     &Overlay<&Options::hidden>},
+};
+
+// Made from the rows the first time they are asked for: the texts stay in step with the table.
+constinit std::array<char, 4096> usage{};
+constinit std::size_t usageSize = 0;
+constinit std::array<char, 256> synopsis{};
+constinit std::size_t synopsisSize = 0;
+constinit std::array<char, 256> accepted{};
+constinit std::size_t acceptedSize = 0;
+
+std::string_view Synopsis() {
+  if (synopsisSize == 0) {
+    LineWriter line(synopsis);
+    line << "usage: vantrope-trainer";
+    for (const Setting& setting : kSettings) {
+      line << " [--" << setting.name;
+      if (!setting.form.empty()) line << "=" << setting.form;
+      line << (setting.adds ? "]..." : "]");
+    }
+    line << " [--help] [--version]";
+    synopsisSize = line.size();
+  }
+  return {synopsis.data(), synopsisSize};
+}
+
+// Appends `text` (several lines) to the usage: the line writer keeps to one line.
+void AppendUsage(std::string_view text) {
+  for (const char c : text) {
+    if (usageSize + 1 < usage.size()) usage[usageSize++] = c;
+  }
+}
+
 CommandLine Bad(std::string_view offending, std::string_view problem) {
   CommandLine line;
   line.request = Request::BadUsage;
@@ -109,27 +262,30 @@ CommandLine Only(Request request) {
   return line;
 }
 
-// Whether `argument` is option `name` in the `=` form; if so, `value` is what follows the `=`.
-bool ValueAfterEquals(std::string_view argument, std::string_view name, std::string_view& value) {
-  if (argument.size() <= name.size() || !argument.starts_with(name) ||
-      argument[name.size()] != '=') {
-    return false;
+// The setting `argument` names, "--NAME" (`apart`: its value is the next argument, or none for
+// a switch) or "--NAME=VALUE"; null for none.
+const Setting* SettingOf(std::string_view argument, std::string_view& value, bool& apart) {
+  if (!argument.starts_with("--")) return nullptr;
+  const std::string_view rest = Slice(argument, 2);
+  for (const Setting& setting : kSettings) {
+    if (rest == setting.name) {
+      apart = true;
+      return &setting;
+    }
+    // A switch takes no value.
+    if (!setting.form.empty() && rest.size() > setting.name.size() &&
+        rest.starts_with(setting.name) && rest[setting.name.size()] == '=') {
+      value = Slice(rest, setting.name.size() + 1);
+      apart = false;
+      return &setting;
+    }
   }
-  value = Slice(argument, name.size() + 1);
-  return true;
+  return nullptr;
 }
 
 }  // namespace
 
-int ParsePace(std::string_view text) {
-  if (text.empty() || text.size() > 4) return -1;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value <= trainer::kMaxPaceMs ? value : -1;
-}
+std::span<const Setting> SettingTable() { return kSettings; }
 
 std::string_view GameNameProblem(std::string_view name) {
   if (name.empty()) return "the game's program file name is empty";
@@ -149,57 +305,14 @@ std::string_view GameNameProblem(std::string_view name) {
   return {};
 }
 
-std::string_view AddHotkey(std::string_view value, trainer::Bindings& bindings) {
-  std::string_view keyName, actionName;
-  if (!TwoWords(value, keyName, actionName)) {
-    return "a hotkey is a key and an action, as in \"F3 QUILTBOX\"";
-  }
-  const std::optional<trainer::Chord> chord = trainer::ParseChord(keyName);
-  if (!chord) {
-    return "unknown key: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of Ctrl+ Alt+ Shift+ "
-           "Win+";
-  }
-  const std::optional<int> slot = trainer::ParseAction(actionName);
-  if (!slot) return "unknown action: a code by its letters, as in QUILTBOX, or show-hide";
-  constexpr std::uint8_t kLetterModifiers =
-      platform::kHotkeyCtrl | platform::kHotkeyAlt | platform::kHotkeyWin;
-  if (IsLetter(chord->key) && (chord->modifiers & kLetterModifiers) == 0) {
-    return "a letter needs Ctrl, Alt or Win: the codes type letters, and would press it";
-  }
-  for (const trainer::Binding& bound : bindings.View()) {
-    if (bound.chord == *chord) return "this key is bound twice";
-  }
-  if (!bindings.Add({*chord, *slot})) return "too many hotkeys: at most 32";
-  return {};
-}
-
-std::string_view AddRepeat(std::string_view value, Options& options) {
-  std::string_view code, seconds;
-  if (!TwoWords(value, code, seconds))
-    return "a repeat is a code and seconds, as in \"QUILTBOX 60\"";
-  const std::optional<int> slot = trainer::ParseAction(code);
-  if (!slot || *slot == trainer::kToggleSlot)
-    return "unknown code: a code by its letters, as in QUILTBOX";
-  constexpr std::string_view kSecondsProblem = "SECONDS must be a whole number from 1 to 86400";
-  int period = 0;
-  for (const char c : seconds) {
-    if (c < '0' || c > '9' || period > kMaxRepeatSeconds) return kSecondsProblem;
-    period = period * 10 + (c - '0');
-  }
-  if (period < 1 || period > kMaxRepeatSeconds) return kSecondsProblem;
-  if (options.repeatCount == options.repeats.size()) return "too many repeats: at most two";
-  options.repeats[options.repeatCount++] = trainer::Repeat{*slot, period};
-  return {};
-}
-
-std::optional<trainer::Language> ParseLanguage(std::string_view value) {
-  if (value == "zh") return trainer::Language::Chinese;
-  if (value == "en") return trainer::Language::English;
-  return std::nullopt;
+Options Combine(const Options& base, const Options& over) {
+  Options options = base;
+  for (const Setting& setting : kSettings) setting.overlay(options, over);
+  return options;
 }
 
 std::string_view CombinationProblem(const Options& options) {
-  if (options.repeatCount > 0 && options.game.empty()) {
+  if (options.repeats && !options.game) {
     return "a repeat needs a named game (--game or game =): typed into whatever has the focus, "
            "its letters would do harm";
   }
@@ -212,77 +325,71 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return Only(Request::Help);
     if (argument == "--version") return Only(Request::Version);
-    if (argument == kHiddenOption) {
-      line.options.hidden = true;
-      line.hiddenGiven = true;
-      continue;
-    }
-    std::string_view option;
     std::string_view value;
     bool apart = false;
-    for (const std::string_view name :
-         {kPaceOption, kGameOption, kHotkeyOption, kRepeatOption, kLanguageOption}) {
-      if (argument == name) {
-        option = name;
-        apart = true;
-      } else if (ValueAfterEquals(argument, name, value)) {
-        option = name;
-      }
-    }
-    if (option.empty()) {
+    const Setting* setting = SettingOf(argument, value, apart);
+    if (!setting) {
       return Bad(argument, argument.starts_with("-")
                                ? "unknown option"
                                : "unexpected argument: the trainer takes options only");
     }
-    const std::string_view needsValue =
-        option == kPaceOption     ? "needs a value, as in --pace=MS"
-        : option == kGameOption   ? "needs a value, as in --game=NAME"
-        : option == kHotkeyOption ? "needs a value, as in --hotkey=\"F3 QUILTBOX\""
-        : option == kRepeatOption ? "needs a value, as in --repeat=\"QUILTBOX 60\""
-                                  : "needs a value, as in --language=en";
-    if (apart) {
+    std::string_view named = argument;
+    if (setting->form.empty()) {
+      value = "yes";
+    } else if (apart) {
       // The value may also come as the next argument, as with most long options.
-      if (i + 1 >= arguments.size()) return Bad(argument, needsValue);
+      if (i + 1 >= arguments.size()) return Bad(argument, setting->commandLineNeedsValue);
       value = arguments[++i];
-    } else if (value.empty()) {
-      return Bad(argument, needsValue);
+      // A value given apart is named by itself.
+      named = value;
     }
-    // The `=` form is named whole; a value given apart is named by itself.
-    const std::string_view named = apart ? value : argument;
-    if (value.empty()) return Bad(named, needsValue);
-    if (option == kPaceOption) {
-      const int pace = ParsePace(value);
-      if (pace < 0) return Bad(named, "MS must be a whole number from 0 to 1000");
-      line.options.paceMs = pace;
-      line.paceGiven = true;
-    } else if (option == kGameOption) {
-      const std::string_view problem = GameNameProblem(value);
-      if (!problem.empty()) return Bad(named, problem);
-      line.options.game = value;
-      line.gameGiven = true;
-    } else if (option == kHotkeyOption) {
-      const std::string_view problem = AddHotkey(value, line.options.hotkeys);
-      if (!problem.empty()) return Bad(named, problem);
-    } else if (option == kRepeatOption) {
-      const std::string_view problem = AddRepeat(value, line.options);
-      if (!problem.empty()) return Bad(named, problem);
-      if (line.firstRepeat.empty()) line.firstRepeat = named;
-    } else {
-      const std::optional<trainer::Language> language = ParseLanguage(value);
-      if (!language) return Bad(named, "the language is zh (Chinese) or en (English)");
-      line.options.language = *language;
-      line.languageGiven = true;
+    if (value.empty()) return Bad(named, setting->commandLineNeedsValue);
+    const std::string_view problem = setting->read(value, line.options);
+    if (!problem.empty()) return Bad(named, problem);
+    // The first repeat's argument, to name should no game turn out to be named.
+    if (line.options.repeats && line.options.repeatArgument.empty()) {
+      line.options.repeatArgument = named;
     }
   }
   return line;
 }
 
-std::string_view UsageText() { return kUsage; }
+std::string_view UsageText() {
+  if (usageSize == 0) {
+    AppendUsage(kUsageStart);
+    for (const Setting& setting : kSettings) AppendUsage(setting.help);
+    AppendUsage(kUsageOptionsEnd);
+    for (const Setting& setting : kSettings) {
+      AppendUsage("    ");
+      AppendUsage(setting.name);
+      AppendUsage(" = ");
+      AppendUsage(setting.sample);
+      AppendUsage("\n");
+    }
+    AppendUsage(kUsageEnd);
+  }
+  return {usage.data(), usageSize};
+}
+
 std::string_view VersionText() { return kVersion; }
+
+std::string_view AcceptedText() {
+  if (acceptedSize == 0) {
+    LineWriter line(accepted);
+    line << "accepted:";
+    const char* separator = " ";
+    for (const Setting& setting : kSettings) {
+      line << separator << setting.name << " = " << setting.accepted;
+      separator = ", ";
+    }
+    acceptedSize = line.size();
+  }
+  return {accepted.data(), acceptedSize};
+}
 
 std::size_t DescribeBadUsage(const CommandLine& line, std::span<char> out) {
   LineWriter writer(out);
-  writer << "vantrope-trainer: '" << line.offending << "': " << line.problem << " (" << kSynopsis
+  writer << "vantrope-trainer: '" << line.offending << "': " << line.problem << " (" << Synopsis()
          << ")";
   return writer.size();
 }

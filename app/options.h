@@ -1,5 +1,7 @@
 #pragma once
-// The command line: what a user may ask for when starting the trainer.
+// The settings a user may give, on the command line (`--pace=30`) or in the settings file
+// (`pace = 30`), as one table: each row is read the same way from both, and the help, the
+// usage line and the settings file's "accepted:" list are made from the rows.
 
 #include <array>
 #include <cstddef>
@@ -9,23 +11,49 @@
 
 #include "trainer/bindings.h"
 #include "trainer/game_focus.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 namespace app {
 
+// What a user gave: a setting not given is empty, and the one given last wins. A list (hotkeys,
+// repeats) given whole replaces another's whole: what a shortcut binds is all it binds.
 struct Options {
-  int paceMs = 0;  // 0: each code in one burst
+  std::optional<int> paceMs;  // 0: each code in one burst
   // The game's program file name as given (UTF-8), a view into the argument or the settings text
-  // it came from; empty: no game named, and the hotkeys act whichever window has the focus.
-  std::string_view game;
-  // The keys bound; none: the eight digits of the code table.
-  trainer::Bindings hotkeys{};
-  std::array<trainer::Repeat, trainer::kMaxRepeats> repeats{};
-  std::size_t repeatCount = 0;
-  trainer::Language language = trainer::Language::Chinese;
-  bool hidden = false;  // built and its keys registered, but not shown
-  int repeatLine = 0;   // the settings file's line of its first repeat, for a message
+  // it came from.
+  std::optional<std::string_view> game;
+  std::optional<trainer::Bindings> hotkeys;  // not given: the eight digits of the code table
+  std::optional<trainer::Repeats> repeats;
+  std::optional<trainer::Language> language;
+  std::optional<bool> hidden;  // built and its keys registered, but not shown
+
+  // Where the first repeat came from, for a message: its argument, or its line of the file.
+  std::string_view repeatArgument;
+  int repeatLine = 0;
 };
+
+// One setting.
+struct Setting {
+  std::string_view name;  // --NAME on the command line, NAME = in the file
+  // The value's form as the user reads it ("MS", "\"KEY ACTION\""); empty for a switch, which
+  // takes no value on the command line and yes or no in the file.
+  std::string_view form;
+  std::string_view accepted;  // the value's form in the settings file's "accepted:" list
+  std::string_view sample;    // a value, for the help's example of the file
+  bool adds;                  // given again, it adds to the list instead of replacing it
+  // The message for a missing value: on the command line, and in the file (empty: the value
+  // is read as it is).
+  std::string_view commandLineNeedsValue;
+  std::string_view fileNeedsValue;
+  std::string_view help;  // its lines of --help, each ending in a line break
+  // Reads `value` into `options`: what is wrong with it for the user, empty when it will do.
+  std::string_view (*read)(std::string_view value, Options& options);
+  // Takes the setting from `over` into `base` when `over` has it.
+  void (*overlay)(Options& base, const Options& over);
+};
+
+// Every setting, in the order the help lists them.
+std::span<const Setting> SettingTable();
 
 enum class Request : unsigned char { Run, Help, Version, BadUsage };
 
@@ -35,13 +63,6 @@ struct CommandLine {
   // For BadUsage: the argument at fault and what is wrong with it, as one line for the user.
   std::string_view offending;
   std::string_view problem;
-  // What the command line set itself; the rest may come from the settings file.
-  bool paceGiven = false;
-  bool gameGiven = false;
-  bool languageGiven = false;
-  bool hiddenGiven = false;
-  // The first repeat's argument, to name when it turns out no game is named.
-  std::string_view firstRepeat;
 };
 
 // The longest period of a repeat: a day.
@@ -51,28 +72,17 @@ inline constexpr int kMaxRepeatSeconds = 86400;
 using trainer::kMaxGameNameBytes;
 
 // Reads the arguments (without the program's name), left to right: --help or --version wins as
-// soon as it is seen; the first bad argument ends the reading; a later --pace, --game or
-// --language overrides an earlier one; --hotkey and --repeat add up.
+// soon as it is seen; the first bad argument ends the reading; a later setting overrides an
+// earlier one, and --hotkey and --repeat add up.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
-
-// A pace as the command line and the settings file give it: a whole number from 0 to 1000, digits
-// only; -1 for anything else.
-int ParsePace(std::string_view text);
 
 // What is wrong with `name` as the game's program file name, for the user; empty when it will do.
 // A name is a file name, not a path: not empty, no '/' or '\', no control characters, valid
 // UTF-8, at most kMaxGameNameBytes bytes.
 std::string_view GameNameProblem(std::string_view name);
 
-// What is wrong with "KEY ACTION" as a hotkey to add to `bindings` (empty when it is added): an
-// unknown key or action, a letter without Ctrl, Alt or Win, a key already bound, or too many.
-std::string_view AddHotkey(std::string_view value, trainer::Bindings& bindings);
-
-// What is wrong with "CODE SECONDS" as a repeat to add to `options` (empty when it is added).
-std::string_view AddRepeat(std::string_view value, Options& options);
-
-// The language named `value`, zh or en; nullopt for anything else.
-std::optional<trainer::Language> ParseLanguage(std::string_view value);
+// The options the program runs with: `base`, with each setting `over` has in its place.
+Options Combine(const Options& base, const Options& over);
 
 // The problem with running with `options` when they are otherwise fine: empty, or why not (a
 // repeat without a named game).
@@ -83,6 +93,9 @@ std::string_view UsageText();
 
 // The program's name and version, for --version.
 std::string_view VersionText();
+
+// The settings file's settings and their values, "accepted: pace = MS from 0 to 1000, ...".
+std::string_view AcceptedText();
 
 // One line naming the bad argument and the accepted form, written into `out` (cut short if it
 // does not fit); returns its length.

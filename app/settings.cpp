@@ -11,9 +11,6 @@ using platform::Slice;
 
 namespace {
 
-constexpr std::string_view kAccepted =
-    "accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
-    "repeat = CODE SECONDS, language = zh|en, hidden = yes|no";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t";
 
@@ -47,36 +44,19 @@ SettingsError ReadLine(int number, std::string_view line, Options& options) {
   }
   const std::string_view name = Trimmed(Slice(line, 0, equals));
   const std::string_view value = Trimmed(Slice(line, equals + 1));
-  if (name == "pace") {
-    if (value.empty()) return {number, "pace needs a value, as in pace = 30", {}};
-    const int pace = ParsePace(value);
-    if (pace < 0) return {number, "pace must be a whole number from 0 to 1000", value};
-    options.paceMs = pace;
-  } else if (name == "game") {
-    if (value.empty()) return {number, "game needs a value, as in game = their-game.exe", {}};
-    const std::string_view problem = GameNameProblem(value);
-    if (!problem.empty()) return {number, problem, value};
-    options.game = value;
-  } else if (name == "hotkey") {
-    const std::string_view problem = AddHotkey(value, options.hotkeys);
-    if (!problem.empty()) return {number, problem, value};
-  } else if (name == "repeat") {
-    const std::string_view problem = AddRepeat(value, options);
-    if (!problem.empty()) return {number, problem, value};
-    if (options.repeatLine == 0) options.repeatLine = number;
-  } else if (name == "language") {
-    const std::optional<trainer::Language> language = ParseLanguage(value);
-    if (!language) return {number, "the language is zh (Chinese) or en (English)", value};
-    options.language = *language;
-  } else if (name == "hidden") {
-    if (value != "yes" && value != "no") return {number, "hidden is yes or no", value};
-    options.hidden = value == "yes";
-  } else if (name.empty()) {
-    return {number, "no setting's name before the '='", line};
-  } else {
-    return {number, "unknown setting", name};
+  if (name.empty()) return {number, "no setting's name before the '='", line};
+  for (const Setting& setting : SettingTable()) {
+    if (name != setting.name) continue;
+    if (value.empty() && !setting.fileNeedsValue.empty()) {
+      return {number, setting.fileNeedsValue, {}};
+    }
+    if (const std::string_view problem = setting.read(value, options); !problem.empty()) {
+      return {number, problem, value};
+    }
+    if (options.repeats && options.repeatLine == 0) options.repeatLine = number;
+    return {};
   }
-  return {};
+  return {number, "unknown setting", name};
 }
 
 }  // namespace
@@ -100,28 +80,12 @@ SettingsError ReadSettings(std::string_view text, Options& options) {
   return {};
 }
 
-Options Combine(const Options& fromFile, const CommandLine& line) {
-  Options options = fromFile;
-  if (line.paceGiven) options.paceMs = line.options.paceMs;
-  if (line.gameGiven) options.game = line.options.game;
-  // A list on the command line replaces the file's whole: what a shortcut binds is all it binds.
-  if (line.options.hotkeys.count > 0) options.hotkeys = line.options.hotkeys;
-  if (line.options.repeatCount > 0) {
-    options.repeats = line.options.repeats;
-    options.repeatCount = line.options.repeatCount;
-    options.repeatLine = 0;
-  }
-  if (line.languageGiven) options.language = line.options.language;
-  if (line.hiddenGiven) options.hidden = line.options.hidden;
-  return options;
-}
-
 std::size_t DescribeSettingsError(std::string_view path, const SettingsError& error,
                                   std::span<char> out) {
   LineWriter writer(out);
   writer << "vantrope-trainer: " << path << ", line " << error.line << ": ";
   if (!error.offending.empty()) writer << "'" << error.offending << "': ";
-  writer << error.problem << " (" << kAccepted << ")";
+  writer << error.problem << " (" << AcceptedText() << ")";
   return writer.size();
 }
 

@@ -22,12 +22,10 @@ struct SettingsError {
   std::string_view offending;  // the bit of the line at fault, a view into the text; may be empty
 };
 
-// Reads a settings file's text on top of `options`; stops at the first bad line and reports it.
-// The game it sets is a view into `text`.
+// Reads a settings file's text on top of `options`, through the same table of settings as the
+// command line; stops at the first bad line and reports it. The game it sets is a view into
+// `text`.
 SettingsError ReadSettings(std::string_view text, Options& options);
-
-// The options the program runs with: the file's, overridden by each option the command line gives.
-Options Combine(const Options& fromFile, const CommandLine& line);
 
 // One line for the user naming the file, the line, what is wrong and what is accepted, written
 // into `out` (cut short if it does not fit); returns its length. The error's offending text is a

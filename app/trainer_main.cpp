@@ -10,7 +10,6 @@
 #include "platform/entry.h"
 #include "platform/exit_routine.h"
 #include "trainer/game_focus.h"
-#include "trainer/state.h"
 
 namespace app {
 
@@ -24,24 +23,22 @@ void ShowError(std::span<const char> text, std::size_t size) {
   platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
 }
 
-// Sets the trainer and its window up from the options it runs with.
+// Sets the trainer and its window up from the options it runs with, the defaults where a
+// setting was given nowhere.
 void ConfigureTrainer(const Options& options) {
   trainer::Settings settings;
-  settings.paceMs = options.paceMs;
-  settings.game = options.game;
-  if (options.hotkeys.count > 0) settings.bindings = options.hotkeys;
-  settings.repeats = options.repeats;
-  settings.repeatCount = options.repeatCount;
-  settings.language = options.language;
-  trainer::Configure(settings);
+  settings.paceMs = options.paceMs.value_or(0);
+  settings.game = options.game.value_or(std::string_view{});
+  if (options.hotkeys) settings.bindings = *options.hotkeys;
+  settings.repeats = options.repeats.value_or(trainer::Repeats{});
+  settings.language = options.language.value_or(trainer::Language::Chinese);
+  ProgramTrainer().Configure(settings);
 
   WindowChoices window;
-  window.language = options.language;
-  window.bindings = options.hotkeys.count > 0 ? &options.hotkeys : nullptr;
-  window.hidden = options.hidden;
-  for (std::size_t i = 0; i < options.repeatCount; ++i) {
-    window.timerPeriodsMs[i] = options.repeats[i].seconds * 1000;
-  }
+  window.language = settings.language;
+  window.bindings = options.hotkeys ? &*options.hotkeys : nullptr;
+  window.hidden = options.hidden.value_or(false);
+  window.repeats = settings.repeats;
   PrepareTrainerWindow(window);
 }
 
@@ -67,12 +64,12 @@ bool ConfigureFromSettings(const CommandLine& line) {
       }
       break;
   }
-  const Options options = Combine(fromFile, line);
+  const Options options = Combine(fromFile, line.options);
   if (const std::string_view problem = CombinationProblem(options); !problem.empty()) {
     // Named where the repeat came from: the command line's replace the file's.
-    if (line.options.repeatCount > 0) {
+    if (line.options.repeats) {
       CommandLine bad = line;
-      bad.offending = line.firstRepeat;
+      bad.offending = line.options.repeatArgument;
       bad.problem = problem;
       ShowError(message, DescribeBadUsage(bad, message));
     } else {
@@ -103,7 +100,7 @@ StartAction ChooseStart() {
 // What runs at the orderly end: a key still held down by paced typing is released.
 void OnExit() {
   // A paced code may be holding a key down: let it go, or the game would see it held forever.
-  trainer::TheState().typist.Stop();
+  ProgramTrainer().Stop();
 }
 
 // The program's start-up: builds the window, runs the loop, returns 0 once the window is gone.

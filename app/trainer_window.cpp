@@ -4,7 +4,7 @@
 
 #include "app/form_texts.h"
 #include "trainer/code_table.h"
-#include "trainer/window_events.h"
+#include "trainer/trainer.h"
 
 namespace app {
 
@@ -12,6 +12,7 @@ namespace {
 
 using platform::Bind;
 using platform::Event;
+using platform::EventBinding;
 using platform::TextLayout;
 using platform::UnitKind;
 
@@ -43,33 +44,38 @@ constexpr std::array kFormUnits{
 constinit std::array<platform::UnitDef, kFormUnits.size()> units = kFormUnits;
 constinit std::array<char, 1024> keyListText{};
 
-// The slot whose code a key-list line stands for: the line of a digit key is that key's code,
-// and line 7, whose key types nothing, stands for the ninth code.
-int SlotOfLine(char digit) {
-  for (const trainer::CodeRow& row : trainer::kCodeTable) {
-    if (row.key == digit) return row.slot;
+// The code a key-list line stands for: the line of a digit key is that key's code, and line 7,
+// whose key types nothing, stands for the last code.
+std::string_view CodeOfLine(char digit) {
+  for (const trainer::DigitCode& key : trainer::kDigitCodes) {
+    if (key.key == static_cast<platform::HotkeyKey>(digit)) return key.code;
   }
-  return trainer::kNinthCodeSlot;
+  return trainer::kCodes.back();
 }
 
-const trainer::Binding* FirstBindingOf(const trainer::Bindings& bindings, int slot) {
+const trainer::Binding* FirstBindingOf(const trainer::Bindings& bindings, std::string_view code) {
   for (const trainer::Binding& binding : bindings.View()) {
-    if (binding.slot == slot) return &binding;
+    if (binding.action == trainer::Action::Type(code)) return &binding;
   }
   return nullptr;
 }
 
+// Lives as long as the process, built with it: nothing of it runs when statics are torn down.
+constinit trainer::Trainer programTrainer;
+
 // The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
-void OnWindowCreated() {
-  trainer::RegisterTrainerHotkeys({&trainerWindow, TrainerWindow, KeyList});
-}
+void OnWindowCreated() { programTrainer.Start({&trainerWindow, TrainerWindow, KeyList}); }
+void OnHotkeyPressed(std::int32_t id) { programTrainer.OnHotkey(id); }
+void OnKeyListDoubleClick() { programTrainer.OnDoubleClick(); }
+void OnFirstRepeatTimer() { programTrainer.OnRepeatTimer(0); }
+void OnSecondRepeatTimer() { programTrainer.OnRepeatTimer(1); }
 
 constexpr std::array kBindings{
-    platform::Binding{TrainerWindow, Event::Created, Bind<&OnWindowCreated>},
-    platform::Binding{KeyList, Event::Feedback, Bind<&trainer::DispatchHotkey>},
-    platform::Binding{KeyList, Event::DoubleClick, Bind<&trainer::HideOnDoubleClick>},
-    platform::Binding{QuiltboxTimer, Event::Periodic, Bind<&trainer::OnQuiltboxTimer>},
-    platform::Binding{MarbleGateTimer, Event::Periodic, Bind<&trainer::OnMarbleGateTimer>},
+    EventBinding{TrainerWindow, Event::Created, Bind<&OnWindowCreated>},
+    EventBinding{KeyList, Event::Feedback, Bind<&OnHotkeyPressed>},
+    EventBinding{KeyList, Event::DoubleClick, Bind<&OnKeyListDoubleClick>},
+    EventBinding{FirstRepeatTimer, Event::Periodic, Bind<&OnFirstRepeatTimer>},
+    EventBinding{SecondRepeatTimer, Event::Periodic, Bind<&OnSecondRepeatTimer>},
 };
 
 // Pink, blue-violet, green, top to bottom.
@@ -84,6 +90,8 @@ constexpr std::array kGradient{
 constinit const platform::Form trainerWindow{units, kBindings, kGradient,
                                              platform::WindowSettings{true, "DEFAULT_ICON"}};
 
+trainer::Trainer& ProgramTrainer() { return programTrainer; }
+
 std::size_t KeyListText(std::string_view listed, const trainer::Bindings& bindings,
                         std::span<char> out) {
   constexpr std::string_view kBreak = "\r\n";
@@ -97,7 +105,7 @@ std::size_t KeyListText(std::string_view listed, const trainer::Bindings& bindin
     std::array<char, 32> name;
     std::size_t nameSize = 0;
     std::string_view rest = line;
-    if (const trainer::Binding* binding = FirstBindingOf(bindings, SlotOfLine(line[0]))) {
+    if (const trainer::Binding* binding = FirstBindingOf(bindings, CodeOfLine(line[0]))) {
       nameSize = trainer::ChordName(binding->chord, name);
       if (nameSize > 0) rest.remove_prefix(1);
     }
@@ -123,8 +131,11 @@ void PrepareTrainerWindow(const WindowChoices& choices) {
                                                KeyListText(listed, *choices.bindings, keyListText))
                             : listed;
   units[TrainerWindow].visible = !choices.hidden;
-  units[QuiltboxTimer].timerPeriodMs = choices.timerPeriodsMs[0];
-  units[MarbleGateTimer].timerPeriodMs = choices.timerPeriodsMs[1];
+  const std::span<const trainer::Repeat> repeats = choices.repeats.View();
+  constexpr platform::UnitId kTimers[] = {FirstRepeatTimer, SecondRepeatTimer};
+  for (std::size_t i = 0; i < repeats.size(); ++i) {
+    units[kTimers[i]].timerPeriodMs = repeats[i].seconds * 1000;
+  }
 }
 
 }  // namespace app

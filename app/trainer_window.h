@@ -9,7 +9,7 @@
 #include "platform/form.h"
 #include "trainer/bindings.h"
 #include "trainer/language.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 namespace app {
 
@@ -17,24 +17,27 @@ namespace app {
 // unit's original name (标签1 and so on) in its UnitDef.
 enum : platform::UnitId {
   TrainerWindow = 0,
-  Note = 1,             // 标签3: the note on the keys, right
-  CreditLine = 2,       // 标签2: the credit line, middle
-  KeyList = 3,          // 标签1: the key list, left; only its uncovered strip takes double-clicks
-  MarbleGateTimer = 4,  // 时钟2: types MARBLEGATEWHISTLES when it runs
-  QuiltboxTimer = 5,    // 时钟1: types QUILTBOX when it runs
+  Note = 1,        // 标签3: the note on the keys, right
+  CreditLine = 2,  // 标签2: the credit line, middle
+  KeyList = 3,     // 标签1: the key list, left; only its uncovered strip takes double-clicks
+  SecondRepeatTimer = 4,  // 时钟2: types the second repeat's code
+  FirstRepeatTimer = 5,   // 时钟1: types the first repeat's code
 };
 
 // The window as the program builds it: the form's units as PrepareTrainerWindow last set them
 // (as the form has them until it is called).
 extern const platform::Form trainerWindow;
 
+// The trainer the window's events go to, for the whole run.
+trainer::Trainer& ProgramTrainer();
+
 // What a start may change of the form: the language of its texts, the keys the key list names,
-// whether the window shows at start, and the timers' periods (0: stopped).
+// whether the window shows at start, and the repeats its timers run (none: stopped).
 struct WindowChoices {
   trainer::Language language = trainer::Language::Chinese;
   const trainer::Bindings* bindings = nullptr;  // null: the digits, as the form lists them
   bool hidden = false;
-  std::array<int, trainer::kMaxRepeats> timerPeriodsMs{};
+  trainer::Repeats repeats{};
 };
 
 // Sets trainerWindow's units from the form and `choices`, before the window is built.

@@ -1,9 +1,9 @@
 // In-process timings of the trainer's key path against the real user32:
-//   type   trainer::TypeCode of the longest code (22 characters, 44 key events), keys landing
-//          in a focused window of our own
+//   type   the program's typist typing the longest code (22 characters, 44 key events), keys
+//          landing in a focused window of our own
 //   hotkey a WM_HOTKEY sent to the real trainer window until the feedback handler returns:
-//          the window hook, the feedback message, DispatchHotkey and TypeCode of key 3's code
-// plus the pieces TypeCode is made of, so a slow total can be traced to its part.
+//          the window hook, the feedback message, the trainer's OnHotkey and key 3's code typed
+// plus the pieces the typing is made of, so a slow total can be traced to its part.
 // Every repetition's keys are drained and counted outside the timed region: a run whose keys
 // went astray reports failure instead of a flattering figure.
 // Prints one "samples NAME US..." line per case: every repetition's time in microseconds, in
@@ -22,7 +22,7 @@
 #include "app/trainer_window.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 #include "trainer/typist.h"
 
 namespace {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   // A few untimed rounds first: the first injection pays for the server's and user32's
   // one-time keyboard set-up.
   for (int i = 0; i < 5; ++i) {
-    trainer::TypeCode(kLongestCode);
+    app::ProgramTrainer().typist().Type(kLongestCode);
     if (!DrainKeys(longest)) return 1;
   }
 
@@ -174,30 +174,30 @@ int main(int argc, char** argv) {
       in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
     }
   }
-  // TypeCode's parts and what they stand on go in the same turn, so that the figures can be
+  // The typing's parts and what they stand on go in the same turn, so that the figures can be
   // added up. An event that is already set makes WaitForSingleObject one plain request to the
   // wineserver, for scale.
   auto drainLongest = [&] { return DrainKeys(longest); };
   HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  if (!Measure(reps,
-               {
-                   {"type_code_44_events", [] { trainer::TypeCode(kLongestCode); }, drainLongest},
-                   {"sys_keybd_event_44",
-                    [&] {
-                      for (int i = 0; i < longest; ++i) {
-                        keybd_event(keys[i], 0, 0, 0);
-                        keybd_event(keys[i], 0, KEYEVENTF_KEYUP, 0);
-                      }
-                    },
-                    drainLongest},
-                   {"sys_send_input_batch_44",
-                    [&] { SendInput(static_cast<UINT>(2 * longest), batch, sizeof(INPUT)); },
-                    drainLongest},
-                   {"part_key_for", [] { (void)platform::KeyFor('P'); }},
-                   {"part_press_key_2_events", [] { platform::PressKey('P'); },
-                    [] { return DrainKeys(1); }},
-                   {"sys_server_request", [&] { WaitForSingleObject(event, 0); }},
-               }))
+  if (!Measure(reps, {
+                         {"type_code_44_events",
+                          [] { app::ProgramTrainer().typist().Type(kLongestCode); }, drainLongest},
+                         {"sys_keybd_event_44",
+                          [&] {
+                            for (int i = 0; i < longest; ++i) {
+                              keybd_event(keys[i], 0, 0, 0);
+                              keybd_event(keys[i], 0, KEYEVENTF_KEYUP, 0);
+                            }
+                          },
+                          drainLongest},
+                         {"sys_send_input_batch_44",
+                          [&] { SendInput(static_cast<UINT>(2 * longest), batch, sizeof(INPUT)); },
+                          drainLongest},
+                         {"part_key_for", [] { (void)platform::KeyFor('P'); }},
+                         {"part_press_key_2_events", [] { platform::PressKey('P'); },
+                          [] { return DrainKeys(1); }},
+                         {"sys_server_request", [&] { WaitForSingleObject(event, 0); }},
+                     }))
     return 1;
   CloseHandle(event);
 
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
   const HWND trainerWindow =
       reinterpret_cast<HWND>(platform::UnitHandle(app::trainerWindow, app::TrainerWindow));
   if (!trainerWindow ||
-      trainer::TheState().IdInSlot(3) != static_cast<std::int32_t>(kKey3HotkeyId)) {
+      app::ProgramTrainer().Keys()[2].id != static_cast<std::int32_t>(kKey3HotkeyId)) {
     std::fprintf(stderr, "the trainer window did not get key 3's hotkey (id %d)\n",
-                 static_cast<int>(trainer::TheState().IdInSlot(3)));
+                 static_cast<int>(app::ProgramTrainer().Keys()[2].id));
     return 1;
   }
   // The keys go to the focus, as they would to a game: give it back to the sink.
@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
                {
                    {"hotkey_to_handler_return",
                     [&] { SendMessageW(trainerWindow, WM_HOTKEY, kKey3HotkeyId, 0); }, drainKey3},
-                   {"type_code_16_events", [] { trainer::TypeCode(kKey3Code); }, drainKey3},
+                   {"type_code_16_events", [] { app::ProgramTrainer().typist().Type(kKey3Code); },
+                    drainKey3},
                }))
     return 1;
 

@@ -47,12 +47,8 @@ struct KeyStroke {
 // their characters, the space bar 0x20, the keypad's digits 0x60-0x69 and F1-F24 0x70-0x87.
 using HotkeyKey = std::uint32_t;
 
-// The modifier keys a hotkey is pressed with, as bits; either key of a pair (left or right Ctrl)
-// will do.
-inline constexpr std::uint8_t kHotkeyCtrl = 1;
-inline constexpr std::uint8_t kHotkeyShift = 2;
-inline constexpr std::uint8_t kHotkeyAlt = 4;
-inline constexpr std::uint8_t kHotkeyWin = 8;
+// The most hotkeys a program registers.
+inline constexpr std::size_t kMaxHotkeys = 32;
 
 using WakeCallback = void (*)(void* context);
 
@@ -118,7 +114,7 @@ bool ReplaceRunningInstance();
 
 // ---- Hotkeys: global keys whose presses arrive as a unit's feedback event ----
 
-// The first identifier RegisterHotkey gives; each call takes the next.
+// The first identifier RegisterHotkeys gives; each key takes the next.
 inline constexpr std::int32_t kFirstHotkeyId = 33001;
 
 // A key pressed with exactly `modifiers` (the lock keys aside).
@@ -137,15 +133,6 @@ struct HotkeyChord {
 // confirms each key with a round trip to its server (X11) can confirm them all with one.
 void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
                      std::span<const HotkeyChord> chords, std::span<std::int32_t> ids);
-
-// One key, as RegisterHotkeys registers each: its identifier, or 0 when refused.
-inline std::int32_t RegisterHotkey(NativeHandle window, NativeHandle receiver, HotkeyKey key,
-                                   std::uint8_t modifiers = 0) {
-  const HotkeyChord chord{key, modifiers};
-  std::int32_t id = 0;
-  RegisterHotkeys(window, receiver, {&chord, 1}, {&id, 1});
-  return id;
-}
 
 // Hands a hotkey's key back to the system (false) or takes it again (true), keeping its
 // identifier: while handed back, its presses go wherever they would without this program, held

@@ -17,13 +17,11 @@ using UnitId = int;  // index into Form::units; unit 0 is the window itself
 enum class UnitKind : std::uint8_t { Window, Label, Timer };
 
 enum class Event : std::uint8_t {
-  Created,          // window: once, built but not yet shown
-  PositionChanged,  // window
-  SizeChanged,      // window
-  CloseQuery,       // window: a result of 0 keeps it open
-  Feedback,         // label: a hotkey press (identifier, 0), from the hotkey service
-  DoubleClick,      // label: x, y, modifier state; a result of 0 keeps the click from dispatch
-  Periodic,         // timer
+  Created,      // window: once, built but not yet shown
+  CloseQuery,   // window: a result of 0 keeps it open
+  Feedback,     // label: a hotkey press (identifier, 0), from the hotkey service
+  DoubleClick,  // label: x, y, modifier state; a result of 0 keeps the click from dispatch
+  Periodic,     // timer
 };
 
 struct EventArgs {
@@ -34,10 +32,12 @@ struct EventArgs {
 using EventResult = std::optional<std::int32_t>;
 using EventHandler = EventResult (*)(const EventArgs&);
 
-// Modifier state as events report it.
-inline constexpr std::int32_t kModifierCtrl = 1;
-inline constexpr std::int32_t kModifierShift = 2;
-inline constexpr std::int32_t kModifierAlt = 4;
+// Modifier keys as bits, alike wherever they are told: a hotkey's modifiers, the keys held
+// down, the state an event reports. Either key of a pair (left or right Ctrl) carries the bit.
+inline constexpr std::uint8_t kModifierCtrl = 1;
+inline constexpr std::uint8_t kModifierShift = 2;
+inline constexpr std::uint8_t kModifierAlt = 4;
+inline constexpr std::uint8_t kModifierWin = 8;
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -72,7 +72,8 @@ struct WindowSettings {
   const char* iconResource = nullptr;  // the executable's icon group holding the window's icon
 };
 
-struct Binding {
+// An event of a unit and the program's handler for it.
+struct EventBinding {
   UnitId unit;
   Event event;
   EventHandler handler;
@@ -80,7 +81,7 @@ struct Binding {
 
 struct Form {
   std::span<const UnitDef> units;  // form order: it is also the stacking order, first on top
-  std::span<const Binding> bindings;
+  std::span<const EventBinding> bindings;
   std::span<const Rgb> gradient;  // label background colour stops, top to bottom
   WindowSettings window;
 };
@@ -101,7 +102,7 @@ constexpr UnitDef ScaledUnit(const UnitDef& def, int dpi) {
 
 // Runs the handler the form binds to `event` of `unit`; an unbound event gives no result.
 inline EventResult CallBound(const Form& form, UnitId unit, Event event, const EventArgs& args) {
-  for (const Binding& b : form.bindings) {
+  for (const EventBinding& b : form.bindings) {
     if (b.unit == unit && b.event == event) return b.handler(args);
   }
   return std::nullopt;

@@ -18,7 +18,7 @@ std::size_t BlockStrokes(std::span<const Key> keys, std::span<const HeldModifier
   }
   for (const HeldModifier& held : heldAround) {
     out[count++] = {held.key, false};
-    masked = masked || (held.modifiers & (kHotkeyAlt | kHotkeyWin)) != 0;
+    masked = masked || (held.modifiers & (kModifierAlt | kModifierWin)) != 0;
   }
   if (masked && mask) {
     out[count++] = {*mask, false};

@@ -5,6 +5,7 @@
 // keeps a laxer reading of its own.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -67,6 +68,20 @@ constexpr Utf8Char DecodeUtf8(std::string_view text) {
 // Whether `point` is a control character: C0, DEL or C1.
 constexpr bool IsControlCharacter(char32_t point) {
   return point < 0x20 || (point >= 0x7F && point < 0xA0);
+}
+
+// The whole number `text` spells in decimal digits alone, if it is at most `max` (not negative);
+// nullopt for anything else: nothing, a sign, a blank, or a number past `max`.
+constexpr std::optional<int> ParseWholeNumber(std::string_view text, int max) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
 }
 
 // Writes one line of text for the user into a caller's fixed buffer, cut short once it is full.

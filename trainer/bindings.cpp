@@ -1,6 +1,7 @@
 #include "trainer/bindings.h"
 
 #include "platform/utf8.h"
+#include "trainer/names.h"
 
 namespace trainer {
 
@@ -13,10 +14,10 @@ struct ModifierName {
 };
 // In the order a name shows them.
 constexpr std::array<ModifierName, 4> kModifiers{{
-    {"ctrl", "Ctrl", platform::kHotkeyCtrl},
-    {"alt", "Alt", platform::kHotkeyAlt},
-    {"shift", "Shift", platform::kHotkeyShift},
-    {"win", "Win", platform::kHotkeyWin},
+    {"ctrl", "Ctrl", platform::kModifierCtrl},
+    {"alt", "Alt", platform::kModifierAlt},
+    {"shift", "Shift", platform::kModifierShift},
+    {"win", "Win", platform::kModifierWin},
 }};
 
 constexpr platform::HotkeyKey kFirstNumpad = 0x60;
@@ -24,25 +25,6 @@ constexpr platform::HotkeyKey kFirstFunction = 0x70;
 constexpr std::string_view kShowHide = "show-hide";
 
 constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A whole number from the digits of `text` alone, or -1.
-int Number(std::string_view text) {
-  if (text.empty() || text.size() > 2) return -1;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 std::optional<platform::HotkeyKey> ParseKey(std::string_view text) {
   if (text.size() == 1) {
@@ -55,14 +37,15 @@ std::optional<platform::HotkeyKey> ParseKey(std::string_view text) {
   constexpr std::string_view kNumpad = "numpad";
   if (text.size() == kNumpad.size() + 1 &&
       SameIgnoringCase(std::string_view(text.data(), kNumpad.size()), kNumpad)) {
-    const int digit = Number(platform::Slice(text, kNumpad.size()));
-    if (digit >= 0) return kFirstNumpad + static_cast<platform::HotkeyKey>(digit);
+    const std::optional<int> digit =
+        platform::ParseWholeNumber(platform::Slice(text, kNumpad.size()), 9);
+    if (digit) return kFirstNumpad + static_cast<platform::HotkeyKey>(*digit);
     return std::nullopt;
   }
   if (Lower(text[0]) == 'f' && text[1] != '0') {
-    const int number = Number(platform::Slice(text, 1));
-    if (number >= 1 && number <= 24)
-      return kFirstFunction + static_cast<platform::HotkeyKey>(number - 1);
+    const std::optional<int> number = platform::ParseWholeNumber(platform::Slice(text, 1), 24);
+    if (number && *number >= 1)
+      return kFirstFunction + static_cast<platform::HotkeyKey>(*number - 1);
   }
   return std::nullopt;
 }
@@ -76,15 +59,8 @@ bool Put(std::span<char> out, std::size_t& size, std::string_view text) {
 
 }  // namespace
 
-std::string_view CodeOfSlot(int slot) {
-  for (const CodeRow& row : kCodeTable) {
-    if (row.slot == slot) return row.code;
-  }
-  return slot == kNinthCodeSlot ? kNinthCode : std::string_view{};
-}
-
-std::optional<Chord> ParseChord(std::string_view text) {
-  Chord chord;
+std::optional<platform::HotkeyChord> ParseChord(std::string_view text) {
+  platform::HotkeyChord chord;
   for (;;) {
     const std::size_t plus = text.find('+');
     if (plus == std::string_view::npos) break;
@@ -103,15 +79,15 @@ std::optional<Chord> ParseChord(std::string_view text) {
   return chord;
 }
 
-std::optional<int> ParseAction(std::string_view text) {
-  if (SameIgnoringCase(text, kShowHide)) return kToggleSlot;
-  for (int slot = 1; slot <= kNinthCodeSlot; ++slot) {
-    if (SameIgnoringCase(text, CodeOfSlot(slot))) return slot;
+std::optional<Action> ParseAction(std::string_view text) {
+  if (SameIgnoringCase(text, kShowHide)) return Action::ToggleWindow();
+  for (const std::string_view code : kCodes) {
+    if (SameIgnoringCase(text, code)) return Action::Type(code);
   }
   return std::nullopt;
 }
 
-std::size_t ChordName(Chord chord, std::span<char> out) {
+std::size_t ChordName(platform::HotkeyChord chord, std::span<char> out) {
   std::size_t size = 0;
   for (const ModifierName& modifier : kModifiers) {
     if ((chord.modifiers & modifier.bit) != 0 &&

@@ -13,17 +13,27 @@
 
 namespace trainer {
 
-// A key with the modifiers it is pressed with, as the hotkeys register it.
-using Chord = platform::HotkeyChord;
+// What a key does.
+struct Action {
+  enum class Kind : std::uint8_t {
+    TypeCode,  // types `code`
+    ShowHide,  // shows the window when it is hidden, however it was hidden, and hides it else
+  };
+  Kind kind = Kind::TypeCode;
+  std::string_view code;
 
-// A key and what it does: the slot whose action it runs (1-8 the code table's rows, 9 the ninth
-// code, 10 showing or hiding the window).
-struct Binding {
-  Chord chord;
-  int slot = 0;
+  static constexpr Action Type(std::string_view code) { return {Kind::TypeCode, code}; }
+  static constexpr Action ToggleWindow() { return {Kind::ShowHide, {}}; }
+  friend constexpr bool operator==(const Action&, const Action&) = default;
 };
 
-inline constexpr std::size_t kMaxBindings = 32;
+// A key, with the modifiers it is pressed with, and what it does.
+struct Binding {
+  platform::HotkeyChord chord;
+  Action action;
+};
+
+inline constexpr std::size_t kMaxBindings = platform::kMaxHotkeys;
 
 struct Bindings {
   std::array<Binding, kMaxBindings> items{};
@@ -38,28 +48,26 @@ struct Bindings {
   }
 };
 
-// The code table's digits, each typing its row's code: what the trainer binds when the player
-// binds nothing.
+// The digits, each typing its code: what the trainer binds when the player binds nothing.
 constexpr Bindings DefaultBindings() {
   Bindings bindings;
-  for (const CodeRow& row : kCodeTable) bindings.Add({{row.hotkeyKey, 0}, row.slot});
+  for (const DigitCode& digit : kDigitCodes) {
+    bindings.Add({{digit.key, 0}, Action::Type(digit.code)});
+  }
   return bindings;
 }
-
-// The code a slot types; empty for the show/hide slot and any other.
-std::string_view CodeOfSlot(int slot);
 
 // A key as a player writes it: `0`-`9` (top row), `A`-`Z`, `F1`-`F24` or `Numpad0`-`Numpad9`,
 // after any of `Ctrl+`, `Alt+`, `Shift+`, `Win+` in any order, letter case ignored. nullopt for
 // anything else, a modifier given twice included.
-std::optional<Chord> ParseChord(std::string_view text);
+std::optional<platform::HotkeyChord> ParseChord(std::string_view text);
 
 // What a key does as a player writes it: a code by its letters, case ignored, or `show-hide`.
-// The slot, or nullopt.
-std::optional<int> ParseAction(std::string_view text);
+// A code's action holds the trainer's own spelling of it.
+std::optional<Action> ParseAction(std::string_view text);
 
 // A key's name as the player reads it, "Ctrl+Alt+Shift+Win+KEY" with only the modifiers it has,
 // written into `out`; returns its length (0 when it does not fit).
-std::size_t ChordName(Chord chord, std::span<char> out);
+std::size_t ChordName(platform::HotkeyChord chord, std::span<char> out);
 
 }  // namespace trainer

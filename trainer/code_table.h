@@ -1,39 +1,42 @@
 #pragma once
-// The cheat codes and the digit key that types each.
+// The cheat codes, and the top-row digit keys that type them when the player binds none.
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 #include "platform/backend.h"
 
 namespace trainer {
 
-struct CodeRow {
-  int slot;
-  char key;  // the top-row digit key
-  platform::HotkeyKey hotkeyKey;
-  std::string_view code;  // capital letters A-Z only
+// Every code the trainer knows, in the key list's order; capital letters A-Z only.
+inline constexpr std::array<std::string_view, 9> kCodes{
+    "FLAMINGOJAR",
+    "MARBLEGATEWHISTLES",
+    "QUILTBOX",
+    "CRISPWAFFLES",
+    "GOBLET",
+    "TORNADO",
+    "HUMMINGBIRDSWEEPCLOUD",
+    "PUMPKINLANTERNSGLOWDIM",
+    "SILVERCOMPASSPOINTSOUT",
 };
 
-// Keys 1-6, then 8 and 9: key 7 has no code.
-inline constexpr std::array<CodeRow, 8> kCodeTable{{
-    {1, '1', 0x31, "FLAMINGOJAR"},
-    {2, '2', 0x32, "MARBLEGATEWHISTLES"},
-    {3, '3', 0x33, "QUILTBOX"},
-    {4, '4', 0x34, "CRISPWAFFLES"},
-    {5, '5', 0x35, "GOBLET"},
-    {6, '6', 0x36, "TORNADO"},
-    {7, '8', 0x38, "HUMMINGBIRDSWEEPCLOUD"},
-    {8, '9', 0x39, "PUMPKINLANTERNSGLOWDIM"},
+// A top-row digit key and the code it types by default.
+struct DigitCode {
+  platform::HotkeyKey key;
+  std::string_view code;
+};
+
+// Keys 1-6, then 8 and 9: key 7 has no code, and the last code has no key.
+inline constexpr std::array<DigitCode, 8> kDigitCodes{{
+    {'1', kCodes[0]},
+    {'2', kCodes[1]},
+    {'3', kCodes[2]},
+    {'4', kCodes[3]},
+    {'5', kCodes[4]},
+    {'6', kCodes[5]},
+    {'8', kCodes[6]},
+    {'9', kCodes[7]},
 }};
-
-inline constexpr std::string_view kNinthCode = "SILVERCOMPASSPOINTSOUT";
-
-// Slots 1-8 are the table's rows; slot 9 types the ninth code and slot 10 shows or hides the
-// window. No registration fills slots 9 and 10, so no key reaches them.
-inline constexpr int kNinthCodeSlot = 9;
-inline constexpr int kToggleSlot = 10;
-inline constexpr int kSlotCount = 10;
 
 }  // namespace trainer

@@ -1,6 +1,7 @@
 #pragma once
 // The game the hotkeys are for: while one is named, the digits are the trainer's only while a
-// window of the game has the keyboard focus, and plain digits everywhere else.
+// window of the game has the keyboard focus, and plain digits everywhere else. What the trainer
+// decides from where the focus is, and what its caption then says.
 
 #include <array>
 #include <cstddef>
@@ -25,16 +26,6 @@ enum class GameFocus : std::uint8_t {
                    // hotkeys stay the trainer's, and the caption says the program is unknown
 };
 
-struct GameWatch {
-  std::array<char, kMaxGameNameBytes> name{};
-  std::size_t nameSize = 0;
-  GameFocus focus = GameFocus::NoGameNamed;
-  bool hotkeysTaken = true;      // as registered: the keys start out the trainer's
-  bool trainerElevated = false;  // read once: a process's elevation never changes
-
-  std::string_view Name() const { return {name.data(), nameSize}; }
-};
-
 // Whether a program called `candidate` is the game called `game`: letters compared without
 // regard to case (ASCII, Latin, Greek and Cyrillic; other scripts have no case or compare as
 // they are), and a trailing ".exe" on either side optional.
@@ -52,29 +43,16 @@ struct CaptionFacts {
   bool codeRefused = false;      // the system took none of the last code's keys
 };
 
+// Whether the hotkeys are the trainer's with the focus where `focus` says: not while another
+// program has it, and not while an elevated game does, which the system keeps the trainer's
+// input from (Ctrl and Alt hotkeys still reach the trainer over it, and the game would lose them
+// for nothing).
+constexpr bool KeysBelongToTrainer(GameFocus focus) {
+  return focus != GameFocus::Elsewhere && focus != GameFocus::InFrontAsAdmin;
+}
+
 // The caption's note (UTF-8, empty when the caption needs none) for `facts`, in `language`,
 // written to `out` (cut short, between whole characters, if it does not fit); returns its length.
 std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<char> out);
-
-// Shows the caption's note for how things stand now.
-void RefreshCaptionNote();
-
-// Names the game for the program's run; an empty name names none. A name longer than
-// kMaxGameNameBytes names none either: the options never pass one.
-void NameGame(std::string_view name);
-
-// From the window's created event, after the hotkeys are registered: starts following the
-// focus when a game is named, and settles the hotkeys and the caption for where it is now.
-void StartFollowingGame();
-
-// Looks where the focus is now; hands the hotkeys back or takes them again, and changes the
-// caption's note, when that changed.
-void RefreshGameFocus();
-
-// Whether a hotkey press may type its code now.
-bool HotkeysAreTheTrainers();
-
-// Whether a code typed now goes to the game: no game is named, or the game has the focus.
-bool GameIsInFront();
 
 }  // namespace trainer

@@ -6,7 +6,6 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
-#include "trainer/state.h"
 
 namespace trainer {
 
@@ -154,6 +153,7 @@ void Typist::Reset() {
   lastUp_.reset();
   refused_ = false;
   onRefusedChange_ = nullptr;
+  onRefusedChangeContext_ = nullptr;
 }
 
 void Typist::OnWake(void* self) { static_cast<Typist*>(self)->Advance(); }
@@ -257,7 +257,7 @@ void Typist::NoteCodeOutcome() {
   const bool refused = !codeTaken_;
   if (refused == refused_) return;
   refused_ = refused;
-  if (onRefusedChange_) onRefusedChange_();
+  if (onRefusedChange_) onRefusedChange_(onRefusedChangeContext_);
 }
 
 void Typist::SetAsideInputMethod() {
@@ -318,7 +318,5 @@ void Typist::ScheduleWake() {
   const auto ms = static_cast<std::int32_t>(left <= 0 ? 0 : (left + 999) / 1000);
   platform::ScheduleWake(ms, &Typist::OnWake, this);
 }
-
-void TypeCode(std::string_view code) { TheState().typist.Type(code); }
 
 }  // namespace trainer

@@ -64,8 +64,11 @@ class Typist {
 
   // Whether the system refused every key of the last code that had any: nothing of it arrived.
   bool refused() const { return refused_; }
-  // Called whenever refused() changes; null for no one.
-  void OnRefusedChange(void (*listener)()) { onRefusedChange_ = listener; }
+  // Calls `listener(context)` whenever refused() changes; null for no one.
+  void OnRefusedChange(platform::WakeCallback listener, void* context) {
+    onRefusedChange_ = listener;
+    onRefusedChangeContext_ = context;
+  }
 
  private:
   enum class Phase : std::uint8_t {
@@ -113,10 +116,8 @@ class Typist {
   bool codeHasKeys_ = false;
   bool codeTaken_ = false;
   bool refused_ = false;
-  void (*onRefusedChange_)() = nullptr;
+  platform::WakeCallback onRefusedChange_ = nullptr;
+  void* onRefusedChangeContext_ = nullptr;
 };
-
-// Types `code` with the program's typist (the trainer state's), as its pace says.
-void TypeCode(std::string_view code);
 
 }  // namespace trainer

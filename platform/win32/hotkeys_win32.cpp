@@ -19,7 +19,7 @@ struct HotkeyService {
   HWND receiver = nullptr;
   WNDPROC previous = nullptr;
   std::int32_t nextId = kFirstHotkeyId;
-  Hotkey keys[32];
+  Hotkey keys[kMaxHotkeys];
   std::size_t keyCount = 0;
 };
 constinit HotkeyService service;
@@ -43,10 +43,10 @@ LRESULT CALLBACK HotkeyHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 UINT SystemModifiers(std::uint8_t modifiers) {
   UINT bits = 0;
-  if (modifiers & kHotkeyCtrl) bits |= MOD_CONTROL;
-  if (modifiers & kHotkeyShift) bits |= MOD_SHIFT;
-  if (modifiers & kHotkeyAlt) bits |= MOD_ALT;
-  if (modifiers & kHotkeyWin) bits |= MOD_WIN;
+  if (modifiers & kModifierCtrl) bits |= MOD_CONTROL;
+  if (modifiers & kModifierShift) bits |= MOD_SHIFT;
+  if (modifiers & kModifierAlt) bits |= MOD_ALT;
+  if (modifiers & kModifierWin) bits |= MOD_WIN;
   return bits;
 }
 

@@ -114,9 +114,9 @@ std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> key
     BYTE virtualKey;
   };
   constexpr Modifier kModifierKeys[] = {
-      {kHotkeyCtrl, VK_LCONTROL}, {kHotkeyCtrl, VK_RCONTROL}, {kHotkeyShift, VK_LSHIFT},
-      {kHotkeyShift, VK_RSHIFT},  {kHotkeyAlt, VK_LMENU},     {kHotkeyAlt, VK_RMENU},
-      {kHotkeyWin, VK_LWIN},      {kHotkeyWin, VK_RWIN},
+      {kModifierCtrl, VK_LCONTROL}, {kModifierCtrl, VK_RCONTROL}, {kModifierShift, VK_LSHIFT},
+      {kModifierShift, VK_RSHIFT},  {kModifierAlt, VK_LMENU},     {kModifierAlt, VK_RMENU},
+      {kModifierWin, VK_LWIN},      {kModifierWin, VK_RWIN},
   };
   const HKL layout = GetKeyboardLayout(0);
   std::size_t count = 0;

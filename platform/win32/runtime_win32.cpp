@@ -253,10 +253,6 @@ void LoadStartupWindow(const Form& form) {
   rt.eventsEnabled = true;
 
   Raise(0, Event::Created);
-  if (IsWindow(MainWindow())) {
-    Raise(0, Event::PositionChanged);
-    Raise(0, Event::SizeChanged);
-  }
   if (IsWindow(MainWindow()) && form.units[0].visible) ShowWindow(MainWindow(), SW_SHOW);
 }
 

@@ -19,7 +19,7 @@ struct Hotkey {
   std::int32_t id;
   Window window;  // the window the hotkey belongs to; it lapses with it
   KeySym keysym;
-  std::uint8_t modifiers;  // kHotkeyCtrl and the rest, as registered
+  std::uint8_t modifiers;  // kModifierCtrl and the rest, as registered
   // Every key that carries the keysym; none while the key has no grab (the keymap lost it or
   // the modifier map its modifiers, another client has it, or it is handed back).
   std::vector<KeyCode> keycodes;
@@ -54,10 +54,10 @@ std::optional<unsigned> StateOf(std::uint8_t modifiers, const x11::ModifierMasks
     std::uint8_t modifier;
     unsigned mask;
   };
-  const Bit bits[] = {{kHotkeyCtrl, ControlMask},
-                      {kHotkeyShift, ShiftMask},
-                      {kHotkeyAlt, masks.alt},
-                      {kHotkeyWin, masks.super}};
+  const Bit bits[] = {{kModifierCtrl, ControlMask},
+                      {kModifierShift, ShiftMask},
+                      {kModifierAlt, masks.alt},
+                      {kModifierWin, masks.super}};
   unsigned state = 0;
   for (const Bit& bit : bits) {
     if (!(modifiers & bit.modifier)) continue;
@@ -196,7 +196,7 @@ void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
     if (!display || !window || keysym == NoSymbol) continue;
     // Bits that name no modifier are left out, so they cannot make two registrations differ.
     const std::uint8_t modifiers =
-        chords[i].modifiers & (kHotkeyCtrl | kHotkeyShift | kHotkeyAlt | kHotkeyWin);
+        chords[i].modifiers & (kModifierCtrl | kModifierShift | kModifierAlt | kModifierWin);
     // One program cannot hold the same hotkey twice, as on Windows.
     if (Among(service.keys, keysym, modifiers) || Among(asked, keysym, modifiers)) continue;
     asked.push_back(Hotkey{id, static_cast<Window>(window), keysym, modifiers, {}});

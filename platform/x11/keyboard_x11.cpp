@@ -107,10 +107,10 @@ std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> key
     unsigned mask;
     std::uint8_t modifier;
   };
-  const MaskBit maskBits[] = {{ControlMask, kHotkeyCtrl},
-                              {ShiftMask, kHotkeyShift},
-                              {masks.alt, kHotkeyAlt},
-                              {masks.super, kHotkeyWin}};
+  const MaskBit maskBits[] = {{ControlMask, kModifierCtrl},
+                              {ShiftMask, kModifierShift},
+                              {masks.alt, kModifierAlt},
+                              {masks.super, kModifierWin}};
   const bool anyWanted = std::any_of(std::begin(maskBits), std::end(maskBits), [&](MaskBit bit) {
     return (modifiers & bit.modifier) && bit.mask != 0;
   });

@@ -173,10 +173,6 @@ void LoadStartupWindow(const Form& form) {
   TheRuntime().eventsEnabled = true;
 
   Raise(0, Event::Created);
-  if (MainWindowAlive()) {
-    Raise(0, Event::PositionChanged);
-    Raise(0, Event::SizeChanged);
-  }
   // A window that starts hidden is centred when it is first shown, on the monitor it goes to then.
   if (MainWindowAlive() && form.units[0].visible) ShowMainWindow();
   XSync(CurrentDisplay(), False);

@@ -123,7 +123,7 @@ Alt held|keydown Alt_L key 4 sleep 1.5 keyup Alt_L|goblet|down A4 38 injected,do
 EOF_CASES
 fi
 vt_stop "$hook_pid"
-# The refused key's slot is empty; a 0 sent from outside must not be taken for it.
+# The refused key has no identifier; a 0 sent from outside must not be taken for it.
 check_feedback <<<"0 -"
 windows=$(e2e_probe toplevel | sort | tr '\n' ' ')
 if [ "$windows" = "VantropeForm VtTarget " ]; then

@@ -1,6 +1,7 @@
 // libFuzzer: the settings file's reader and the command line's, fed any bytes at all. Besides
 // the sanitizers' own findings, a broken promise of the readers aborts with the input saved.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,15 +26,21 @@ using textchecks::IsOneLineOfUtf8;
 using textchecks::Within;
 
 void CheckOptions(const app::Options& options) {
-  Check(options.paceMs >= 0 && options.paceMs <= 1000, "a pace from 0 to 1000");
-  Check(options.game.empty() || app::GameNameProblem(options.game).empty(), "a valid game");
-  const auto bindings = options.hotkeys.View();
+  Check(!options.paceMs || (*options.paceMs >= 0 && *options.paceMs <= 1000),
+        "a pace from 0 to 1000");
+  Check(!options.game || app::GameNameProblem(*options.game).empty(), "a valid game");
+  const auto bindings =
+      options.hotkeys ? options.hotkeys->View() : std::span<const trainer::Binding>{};
   for (std::size_t i = 0; i < bindings.size(); ++i) {
-    const trainer::Chord chord = bindings[i].chord;
-    Check(bindings[i].slot >= 1 && bindings[i].slot <= trainer::kSlotCount, "a slot that exists");
+    const platform::HotkeyChord chord = bindings[i].chord;
+    const trainer::Action action = bindings[i].action;
+    Check(action.kind == trainer::Action::Kind::ShowHide ||
+              std::find(trainer::kCodes.begin(), trainer::kCodes.end(), action.code) !=
+                  trainer::kCodes.end(),
+          "an action that exists");
     Check(!(chord.key >= 'A' && chord.key <= 'Z') ||
               (chord.modifiers &
-               (platform::kHotkeyCtrl | platform::kHotkeyAlt | platform::kHotkeyWin)) != 0,
+               (platform::kModifierCtrl | platform::kModifierAlt | platform::kModifierWin)) != 0,
           "a letter only with Ctrl, Alt or Win");
     for (std::size_t j = 0; j < i; ++j) Check(!(bindings[j].chord == chord), "no key twice");
     // A key's name as the key list shows it reads back as the same key.
@@ -42,11 +49,13 @@ void CheckOptions(const app::Options& options) {
     Check(size > 0 && trainer::ParseChord(std::string_view(name, size)) == chord,
           "a key's name read back");
   }
-  Check(options.repeatCount <= trainer::kMaxRepeats, "at most two repeats");
-  for (std::size_t i = 0; i < options.repeatCount; ++i) {
-    const trainer::Repeat repeat = options.repeats[i];
+  if (!options.repeats) return;
+  Check(options.repeats->count <= trainer::kMaxRepeats, "at most two repeats");
+  for (const trainer::Repeat& repeat : options.repeats->View()) {
     Check(repeat.seconds >= 1 && repeat.seconds <= app::kMaxRepeatSeconds, "a repeat's period");
-    Check(!trainer::CodeOfSlot(repeat.slot).empty(), "a repeat types a code");
+    Check(std::find(trainer::kCodes.begin(), trainer::kCodes.end(), repeat.code) !=
+              trainer::kCodes.end(),
+          "a repeat types a code");
   }
 }
 
@@ -64,15 +73,15 @@ void CheckMessage(std::size_t room, Describe describe) {
 void FuzzSettings(std::string_view text, std::size_t room, app::Options& options) {
   const app::SettingsError error = app::ReadSettings(text, options);
   CheckOptions(options);
-  Check(options.game.empty() || Within(options.game, text), "the game a view into the text");
+  Check(!options.game || Within(*options.game, text), "the game a view into the text");
   if (error.line == 0) {
     // A game the file gave reads back the same, from a file and from the command line.
-    if (!options.game.empty()) {
-      const std::string again = "game = " + std::string(options.game) + "\r\n";
+    if (options.game) {
+      const std::string again = "game = " + std::string(*options.game) + "\r\n";
       app::Options reread;
       Check(app::ReadSettings(again, reread).line == 0 && reread.game == options.game,
             "a game read back from a file");
-      const std::string argument = "--game=" + std::string(options.game);
+      const std::string argument = "--game=" + std::string(*options.game);
       const std::string_view arguments[] = {argument};
       const app::CommandLine line = app::ParseCommandLine(arguments);
       Check(line.request == app::Request::Run && line.options.game == options.game,
@@ -106,12 +115,12 @@ void FuzzCommandLine(std::string_view input, std::size_t room, const app::Option
       break;
     case app::Request::Run: {
       CheckOptions(line.options);
-      Check(line.gameGiven == !line.options.game.empty(), "a game given is never empty");
-      const app::Options options = app::Combine(fromFile, line);
+      Check(!line.options.game || !line.options.game->empty(), "a game given is never empty");
+      const app::Options options = app::Combine(fromFile, line.options);
       CheckOptions(options);
-      Check(options.paceMs == (line.paceGiven ? line.options.paceMs : fromFile.paceMs),
+      Check(options.paceMs == (line.options.paceMs ? line.options.paceMs : fromFile.paceMs),
             "the pace from the command line if given, else from the file");
-      Check(options.game == (line.gameGiven ? line.options.game : fromFile.game),
+      Check(options.game == (line.options.game ? line.options.game : fromFile.game),
             "the game from the command line if given, else from the file");
       break;
     }

@@ -9,9 +9,9 @@ namespace testforms {
 
 namespace {
 
-using platform::Binding;
 using platform::Event;
 using platform::EventArgs;
+using platform::EventBinding;
 using platform::EventResult;
 using platform::UnitKind;
 
@@ -75,20 +75,20 @@ EventResult OnWatchdog(const EventArgs&) {
 }
 
 constexpr std::array kBindings{
-    Binding{app::TrainerWindow, Event::Created, &OnCreated},
-    Binding{app::TrainerWindow, Event::CloseQuery, &OnCloseQuery},
-    Binding{app::KeyList, Event::Feedback, &OnFeedback},
-    Binding{app::CreditLine, Event::Feedback, &OnCreditLineFeedback},
-    Binding{app::KeyList, Event::DoubleClick, &OnDoubleClick},
-    Binding{app::QuiltboxTimer, Event::Periodic, &OnTick},
-    Binding{app::MarbleGateTimer, Event::Periodic, &OnWatchdog},
+    EventBinding{app::TrainerWindow, Event::Created, &OnCreated},
+    EventBinding{app::TrainerWindow, Event::CloseQuery, &OnCloseQuery},
+    EventBinding{app::KeyList, Event::Feedback, &OnFeedback},
+    EventBinding{app::CreditLine, Event::Feedback, &OnCreditLineFeedback},
+    EventBinding{app::KeyList, Event::DoubleClick, &OnDoubleClick},
+    EventBinding{app::FirstRepeatTimer, Event::Periodic, &OnTick},
+    EventBinding{app::SecondRepeatTimer, Event::Periodic, &OnWatchdog},
 };
 
 std::array<platform::UnitDef, 6> Units(std::int32_t tickMs) {
   std::array<platform::UnitDef, 6> units{};
   for (std::size_t i = 0; i < units.size(); ++i) units[i] = app::trainerWindow.units[i];
-  units[app::QuiltboxTimer].timerPeriodMs = tickMs;
-  units[app::MarbleGateTimer].timerPeriodMs = kWatchdogMs;
+  units[app::FirstRepeatTimer].timerPeriodMs = tickMs;
+  units[app::SecondRepeatTimer].timerPeriodMs = kWatchdogMs;
   return units;
 }
 

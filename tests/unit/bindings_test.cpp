@@ -16,16 +16,16 @@
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
-#include "trainer/state.h"
-#include "trainer/window_events.h"
+#include "trainer/trainer.h"
 
 namespace {
 
-using platform::kHotkeyAlt;
-using platform::kHotkeyCtrl;
-using platform::kHotkeyShift;
-using platform::kHotkeyWin;
-using trainer::Chord;
+using platform::kModifierAlt;
+using platform::kModifierCtrl;
+using platform::kModifierShift;
+using platform::kModifierWin;
+using Chord = platform::HotkeyChord;
+using trainer::Action;
 
 std::string NameOf(Chord chord) {
   char name[32];
@@ -46,12 +46,12 @@ TEST(KeyNames, ReadAsWrittenAndShownTheOneWay) {
       {"F1", {0x70, 0}, "F1"},
       {"Numpad0", {0x60, 0}, "Numpad0"},
       {"numpad9", {0x69, 0}, "Numpad9"},
-      {"Ctrl+Numpad3", {0x63, kHotkeyCtrl}, "Ctrl+Numpad3"},
-      {"ctrl+q", {'Q', kHotkeyCtrl}, "Ctrl+Q"},
+      {"Ctrl+Numpad3", {0x63, kModifierCtrl}, "Ctrl+Numpad3"},
+      {"ctrl+q", {'Q', kModifierCtrl}, "Ctrl+Q"},
       {"Win+Shift+Alt+Ctrl+F12",
-       {0x7B, kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyWin},
+       {0x7B, kModifierCtrl | kModifierAlt | kModifierShift | kModifierWin},
        "Ctrl+Alt+Shift+Win+F12"},
-      {"SHIFT+5", {'5', kHotkeyShift}, "Shift+5"},
+      {"SHIFT+5", {'5', kModifierShift}, "Shift+5"},
   };
   for (const Case& c : cases) {
     const std::optional<Chord> chord = trainer::ParseChord(c.written);
@@ -68,11 +68,12 @@ TEST(KeyNames, ReadAsWrittenAndShownTheOneWay) {
 }
 
 TEST(Actions, ACodeByItsLettersOrShowHide) {
-  EXPECT_EQ(trainer::ParseAction("QUILTBOX"), 3);
-  EXPECT_EQ(trainer::ParseAction("quiltbox"), 3);
-  EXPECT_EQ(trainer::ParseAction("PumpkinLanternsGlowDim"), 8);
-  EXPECT_EQ(trainer::ParseAction("SILVERCOMPASSPOINTSOUT"), trainer::kNinthCodeSlot);
-  EXPECT_EQ(trainer::ParseAction("Show-Hide"), trainer::kToggleSlot);
+  EXPECT_EQ(trainer::ParseAction("QUILTBOX"), Action::Type("QUILTBOX"));
+  EXPECT_EQ(trainer::ParseAction("quiltbox"), Action::Type("QUILTBOX"))
+      << "spelled as the trainer's";
+  EXPECT_EQ(trainer::ParseAction("PumpkinLanternsGlowDim"), Action::Type("PUMPKINLANTERNSGLOWDIM"));
+  EXPECT_EQ(trainer::ParseAction("SILVERCOMPASSPOINTSOUT"), Action::Type(trainer::kCodes.back()));
+  EXPECT_EQ(trainer::ParseAction("Show-Hide"), Action::ToggleWindow());
   for (const std::string_view bad : {"", "QUILT", "QUILTBOXX", "show", "showhide", "3"}) {
     EXPECT_FALSE(trainer::ParseAction(bad)) << bad;
   }
@@ -131,13 +132,13 @@ TEST(CommandLine, HotkeysRepeatsLanguageAndHiddenAndTheirBadUsage) {
   const app::CommandLine line = app::ParseCommandLine(
       std::vector<std::string_view>{"--hotkey=F3 QUILTBOX", "--hotkey=Ctrl+0 show-hide",
                                     "--repeat=GOBLET 30", "--language=en", "--hidden"});
-  ASSERT_EQ(line.options.hotkeys.count, 2u);
-  EXPECT_EQ(line.options.hotkeys.items[0].chord, (Chord{0x72, 0}));
-  EXPECT_EQ(line.options.hotkeys.items[0].slot, 3);
-  EXPECT_EQ(line.options.hotkeys.items[1].slot, trainer::kToggleSlot);
-  ASSERT_EQ(line.options.repeatCount, 1u);
-  EXPECT_EQ(line.options.repeats[0].slot, 5);
-  EXPECT_EQ(line.options.repeats[0].seconds, 30);
+  ASSERT_EQ(line.options.hotkeys->count, 2u);
+  EXPECT_EQ(line.options.hotkeys->items[0].chord, (Chord{0x72, 0}));
+  EXPECT_EQ(line.options.hotkeys->items[0].action, Action::Type("QUILTBOX"));
+  EXPECT_EQ(line.options.hotkeys->items[1].action, Action::ToggleWindow());
+  ASSERT_EQ(line.options.repeats->count, 1u);
+  EXPECT_EQ(line.options.repeats->items[0].code, "GOBLET");
+  EXPECT_EQ(line.options.repeats->items[0].seconds, 30);
   EXPECT_EQ(line.options.language, trainer::Language::English);
   EXPECT_TRUE(line.options.hidden);
 }
@@ -149,8 +150,8 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
       "language = en\nhidden = yes\n",
       options);
   ASSERT_EQ(error.line, 0) << error.problem;
-  EXPECT_EQ(options.hotkeys.count, 2u);
-  EXPECT_EQ(options.repeatCount, 1u);
+  EXPECT_EQ(options.hotkeys->count, 2u);
+  EXPECT_EQ(options.repeats->count, 1u);
   EXPECT_EQ(options.repeatLine, 4);
   EXPECT_EQ(options.language, trainer::Language::English);
   EXPECT_TRUE(options.hidden);
@@ -199,17 +200,17 @@ TEST(Settings, TheCommandLinesListsReplaceTheFilesWhole) {
       {{"--language=zh"}, 2, 1, trainer::Language::Chinese, true},
   };
   for (const Case& c : cases) {
-    const app::Options options = app::Combine(file, app::ParseCommandLine(c.arguments));
-    EXPECT_EQ(options.hotkeys.count, c.hotkeys) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(options.repeatCount, c.repeats) << testing::PrintToString(c.arguments);
+    const app::Options options = app::Combine(file, app::ParseCommandLine(c.arguments).options);
+    EXPECT_EQ(options.hotkeys->count, c.hotkeys) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(options.repeats->count, c.repeats) << testing::PrintToString(c.arguments);
     EXPECT_EQ(options.language, c.language) << testing::PrintToString(c.arguments);
     EXPECT_EQ(options.hidden, c.hidden) << testing::PrintToString(c.arguments);
   }
   // The command line's hotkey is the only one left: F3 is free again.
   const app::Options replaced = app::Combine(
-      file, app::ParseCommandLine(std::vector<std::string_view>{"--hotkey=F3 GOBLET"}));
-  ASSERT_EQ(replaced.hotkeys.count, 1u);
-  EXPECT_EQ(replaced.hotkeys.items[0].slot, 5);
+      file, app::ParseCommandLine(std::vector<std::string_view>{"--hotkey=F3 GOBLET"}).options);
+  ASSERT_EQ(replaced.hotkeys->count, 1u);
+  EXPECT_EQ(replaced.hotkeys->items[0].action, Action::Type("GOBLET"));
 }
 
 std::string KeyList(std::string_view listed, std::vector<trainer::Binding> bindings) {
@@ -226,16 +227,16 @@ TEST(KeyList, ShowsTheKeysAsBound) {
   const trainer::Bindings digits = trainer::DefaultBindings();
   EXPECT_EQ(KeyList(form, {digits.View().begin(), digits.View().end()}), form);
   const std::string english(app::form_texts::english::kKeyList);
-  const std::string bound = KeyList(english, {{{0x72, 0}, 3},
-                                              {{0x63, kHotkeyCtrl}, 3},
-                                              {{'7', 0}, 7},
-                                              {{0x70, 0}, trainer::kNinthCodeSlot}});
+  const std::string bound = KeyList(english, {{{0x72, 0}, Action::Type("QUILTBOX")},
+                                              {{0x63, kModifierCtrl}, Action::Type("QUILTBOX")},
+                                              {{'7', 0}, Action::Type("HUMMINGBIRDSWEEPCLOUD")},
+                                              {{0x70, 0}, Action::Type(trainer::kCodes.back())}});
   EXPECT_EQ(bound,
             "1 Mystery weapon\r\n2 Full armour\r\nF3 Full health\r\n4 Wanted level 0\r\n"
             "5 Get a tank\r\n6 Exploding cars\r\nF1 Fastest car\r\n"
             "7 Get a rally car\r\n9 Join the mafia");
   // In Chinese too: the key's name stands where the digit stood.
-  const std::string chinese = KeyList(form, {{{0x72, 0}, 3}});
+  const std::string chinese = KeyList(form, {{{0x72, 0}, Action::Type("QUILTBOX")}});
   EXPECT_EQ(chinese.substr(chinese.find("\r\nF3") + 2, 2), "F3");
   EXPECT_EQ(chinese.size(), form.size() + 1);
 }
@@ -252,7 +253,7 @@ TEST_F(StartWithSettings, SettingsReachTheWindowAndTheKeys) {
   const auto& calls = fake().hotkeyCalls;
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].key, 0x72u);
-  EXPECT_EQ(calls[1].modifiers, kHotkeyCtrl);
+  EXPECT_EQ(calls[1].modifiers, kModifierCtrl);
   const platform::Form& form = app::trainerWindow;
   EXPECT_EQ(form.units[app::TrainerWindow].text, app::form_texts::english::kCaption);
   EXPECT_FALSE(form.units[app::TrainerWindow].visible);
@@ -260,12 +261,11 @@ TEST_F(StartWithSettings, SettingsReachTheWindowAndTheKeys) {
   EXPECT_EQ(form.units[app::KeyList].text.substr(0, 20), "1 Mystery weapon\r\n2 ");
   EXPECT_NE(form.units[app::KeyList].text.find("\nF3 Full health"), std::string::npos)
       << "the first of its keys";
-  EXPECT_EQ(form.units[app::QuiltboxTimer].timerPeriodMs, 7000);
-  EXPECT_EQ(form.units[app::MarbleGateTimer].timerPeriodMs, 0);
+  EXPECT_EQ(form.units[app::FirstRepeatTimer].timerPeriodMs, 7000);
+  EXPECT_EQ(form.units[app::SecondRepeatTimer].timerPeriodMs, 0);
 
   // Nothing given: the form as it is.
-  platform::fake::Reset();
-  trainer::ResetState();
+  Fresh();
   EXPECT_EQ(app::RunWithArguments({}), 0);
   EXPECT_EQ(form.units[app::TrainerWindow].text, app::form_texts::kCaption);
   EXPECT_EQ(form.units[app::KeyList].text, app::form_texts::kKeyList);
@@ -286,8 +286,7 @@ TEST_F(StartWithSettings, ARepeatWithoutAGameIsBadUsageNamingWhereItCameFrom) {
       {{"--game=g.exe"}, "repeat = QUILTBOX 5\n", ""},
   };
   for (const Case& c : cases) {
-    platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().settingsText = c.file;
     const int status = app::RunWithArguments(c.arguments);
     if (c.names.empty()) {
@@ -310,11 +309,11 @@ TEST_F(StartWithSettings, ARepeatTypesOnlyWhileTheGameIsInFront) {
   ASSERT_EQ(app::RunWithArguments(
                 std::vector<std::string_view>{"--game=g.exe", "--repeat=GOBLET 5", "--pace=20"}),
             0);
-  trainer::OnQuiltboxTimer();
+  Program().OnRepeatTimer(0);
   EXPECT_TRUE(fake().keyEvents.empty()) << "another program in front";
   platform::fake::MoveFocusTo({"g.exe"});
-  trainer::TypeCode("TORNADO");  // a code under way
-  trainer::OnQuiltboxTimer();
+  Program().typist().Type("TORNADO");  // a code under way
+  Program().OnRepeatTimer(0);
   for (int limit = 1000; limit > 0 && platform::fake::FireWake(); --limit) {
   }
   EXPECT_EQ(Typed(), "TORNADOGOBLET");

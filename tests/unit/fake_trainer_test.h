@@ -1,28 +1,40 @@
 #pragma once
 // What the unit tests of the trainer and the program start from: the fake backend and the
-// trainer's state both fresh, and the state left fresh for whatever runs next.
+// program's trainer both fresh, and left fresh for whatever runs next.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 class FakeTrainerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Fresh(); }
+  void TearDown() override { Fresh(); }
+
+  // A fresh system and a fresh trainer for the program, as a new process has.
+  static void Fresh() {
     platform::fake::Reset();
-    trainer::ResetState();
-    app::PrepareTrainerWindow({});
-  }
-  void TearDown() override {
-    trainer::ResetState();
+    trainer::Trainer& program = app::ProgramTrainer();
+    std::destroy_at(&program);
+    std::construct_at(&program);
     app::PrepareTrainerWindow({});
   }
   static platform::fake::State& fake() { return platform::fake::state(); }
+  static trainer::Trainer& Program() { return app::ProgramTrainer(); }
+
+  // The identifier of the first key registered for `code`; 0 when none holds one.
+  static std::int32_t IdOfCode(std::string_view code) {
+    for (const trainer::RegisteredKey& key : Program().Keys()) {
+      if (key.binding.action == trainer::Action::Type(code) && key.id != 0) return key.id;
+    }
+    return 0;
+  }
 
   // The characters typed so far, as the codes of their keys' down events. Each key must come up
   // right after it went down, with the same scan code: a key left down, or let go as another,

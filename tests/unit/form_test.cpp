@@ -10,7 +10,7 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -76,9 +76,12 @@ TEST(TrainerForm, TheWindowComesFirstThenItsThreeShownLabelsThenItsTwoHiddenTime
     bool visible;
   };
   constexpr Expected kExpected[] = {
-      {app::TrainerWindow, UnitKind::Window, true},   {app::Note, UnitKind::Label, true},
-      {app::CreditLine, UnitKind::Label, true},       {app::KeyList, UnitKind::Label, true},
-      {app::MarbleGateTimer, UnitKind::Timer, false}, {app::QuiltboxTimer, UnitKind::Timer, false},
+      {app::TrainerWindow, UnitKind::Window, true},
+      {app::Note, UnitKind::Label, true},
+      {app::CreditLine, UnitKind::Label, true},
+      {app::KeyList, UnitKind::Label, true},
+      {app::SecondRepeatTimer, UnitKind::Timer, false},
+      {app::FirstRepeatTimer, UnitKind::Timer, false},
   };
   ASSERT_EQ(app::trainerWindow.units.size(), std::size(kExpected));
   for (const Expected& e : kExpected) {
@@ -166,8 +169,12 @@ class TrainerFormEvents : public FakeTrainerTest {};
 
 TEST_F(TrainerFormEvents, EachUnitsEventsDoWhatTheWindowPromises) {
   using platform::Event;
+  trainer::Settings settings;
+  settings.repeats.Add({"QUILTBOX", 5});
+  settings.repeats.Add({"MARBLEGATEWHISTLES", 7});
+  Program().Configure(settings);
   platform::LoadStartupWindow(app::trainerWindow);
-  const std::int32_t key3 = trainer::TheState().IdInSlot(3);
+  const std::int32_t key3 = IdOfCode("QUILTBOX");
   struct Case {
     const char* name;
     platform::UnitId unit;
@@ -184,9 +191,9 @@ TEST_F(TrainerFormEvents, EachUnitsEventsDoWhatTheWindowPromises) {
        "QUILTBOX",
        false},
       {"double click on the key list", app::KeyList, Event::DoubleClick, {{1, 2, 0}}, "", true},
-      {"the Quiltbox timer", app::QuiltboxTimer, Event::Periodic, {}, "QUILTBOX", false},
-      {"the MarbleGate timer",
-       app::MarbleGateTimer,
+      {"the first repeat's timer", app::FirstRepeatTimer, Event::Periodic, {}, "QUILTBOX", false},
+      {"the second repeat's timer",
+       app::SecondRepeatTimer,
        Event::Periodic,
        {},
        "MARBLEGATEWHISTLES",

@@ -14,8 +14,7 @@
 #include "tests/support/text_checks.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/state.h"
-#include "trainer/window_events.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -173,9 +172,10 @@ class NamedGame : public FakeTrainerTest {
   static constexpr platform::UnitId kWindow = 0, kReceiver = 3;
 
   // Starts the trainer's window events as the form would, with `game` named.
-  void Start(std::string_view game) {
-    trainer::NameGame(game);
-    trainer::RegisterTrainerHotkeys({&form_, kWindow, kReceiver});
+  void Start(std::string_view game, trainer::Settings settings = {}) {
+    settings.game = game;
+    Program().Configure(settings);
+    Program().Start({&form_, kWindow, kReceiver});
   }
   static std::set<platform::HotkeyKey> HeldKeys() {
     std::set<platform::HotkeyKey> keys;
@@ -184,12 +184,15 @@ class NamedGame : public FakeTrainerTest {
   }
   static std::set<platform::HotkeyKey> AllDigits() {
     std::set<platform::HotkeyKey> keys;
-    for (const trainer::CodeRow& row : trainer::kCodeTable) keys.insert(row.hotkeyKey);
+    for (const trainer::DigitCode& digit : trainer::kDigitCodes) keys.insert(digit.key);
     return keys;
   }
   static std::int32_t IdOfKey(char key) {
-    for (const trainer::CodeRow& row : trainer::kCodeTable) {
-      if (row.key == key) return trainer::TheState().IdInSlot(row.slot);
+    for (const trainer::RegisteredKey& registered : Program().Keys()) {
+      if (registered.binding.chord ==
+          platform::HotkeyChord{static_cast<platform::HotkeyKey>(key), 0}) {
+        return registered.id;
+      }
     }
     return 0;
   }
@@ -206,7 +209,7 @@ TEST_F(NamedGame, TheDigitsAreTheTrainersOnlyWhileTheGameHasTheFocus) {
   EXPECT_EQ(HeldKeys(), AllDigits());
   EXPECT_EQ(fake().captionNote, "");
   MoveFocusTo({"GAME.EXE"});  // a look that finds nothing new
-  trainer::DispatchHotkey(IdOfKey('3'), 0);
+  Program().OnHotkey(IdOfKey('3'));
   EXPECT_EQ(Typed(), "QUILTBOX");
 
   MoveFocusTo({"chat.exe"});
@@ -224,7 +227,7 @@ TEST_F(NamedGame, APressTakenJustBeforeTheFocusLeftGoesOnAsTheDigit) {
   // The focus moves, and the press comes before the system's news of it.
   fake().foreground->count = 0;
   fake().foreground->Add("chat.exe");
-  trainer::DispatchHotkey(IdOfKey('8'), 0);
+  Program().OnHotkey(IdOfKey('8'));
   EXPECT_EQ(Typed(), "8") << "no code, the digit itself";
   EXPECT_TRUE(HeldKeys().empty());
   EXPECT_NE(fake().captionNote.find("game.exe"), std::string::npos);
@@ -234,18 +237,20 @@ TEST_F(NamedGame, APressTakenJustBeforeTheFocusLeftGoesOnAsTheDigit) {
 // hotkeys reach the trainer over it: taken, Ctrl+3 would reach neither. Every key goes back to
 // the game, and the caption says why nothing types.
 TEST_F(NamedGame, AnElevatedGameGetsEveryKeyBackAndTheCaptionSaysWhy) {
-  trainer::Bindings bound;
-  bound.Add({{'3', 0}, 3});
-  bound.Add({{'3', platform::kHotkeyCtrl}, 3});
-  bound.Add({{0x74, platform::kHotkeyAlt | platform::kHotkeyShift}, 5});  // Alt+Shift+F5
-  trainer::TheState().bindings = bound;
+  trainer::Settings settings;
+  settings.bindings = {};
+  const trainer::Action quiltbox = trainer::Action::Type("QUILTBOX");
+  settings.bindings.Add({{'3', 0}, quiltbox});
+  settings.bindings.Add({{'3', platform::kModifierCtrl}, quiltbox});
+  settings.bindings.Add({{0x74, platform::kModifierAlt | platform::kModifierShift},  // Alt+Shift+F5
+                         trainer::Action::Type("GOBLET")});
   MoveFocusTo({"chat.exe"});
-  Start("game.exe");
+  Start("game.exe", settings);
   MoveFocusTo({"game.exe"}, /*elevated=*/true);
   EXPECT_TRUE(fake().heldHotkeys.empty());
   EXPECT_NE(fake().captionNote.find("run the trainer as administrator"), std::string::npos)
       << fake().captionNote;
-  trainer::DispatchHotkey(trainer::TheState().Keys()[1].id, 0);
+  Program().OnHotkey(Program().Keys()[1].id);
   EXPECT_EQ(Typed(), "") << "a press taken just before goes nowhere it cannot arrive";
   MoveFocusTo({"game.exe"});
   EXPECT_EQ(fake().heldHotkeys.size(), 3u);
@@ -258,11 +263,11 @@ TEST_F(NamedGame, AnUnidentifiedProgramKeepsTheKeysAndTheCaptionSaysSo) {
   ASSERT_TRUE(HeldKeys().empty());
   fake().foreground = platform::ForegroundProgram{};
   fake().foreground->unidentified = true;
-  trainer::RefreshGameFocus();
+  Program().RefreshGameFocus();
   EXPECT_EQ(HeldKeys(), AllDigits()) << "the keys are not handed back on a guess";
   EXPECT_NE(fake().captionNote.find("could not be identified"), std::string::npos)
       << fake().captionNote;
-  trainer::DispatchHotkey(IdOfKey('5'), 0);
+  Program().OnHotkey(IdOfKey('5'));
   EXPECT_EQ(Typed(), "GOBLET");
   MoveFocusTo({"chat.exe"});
   EXPECT_TRUE(HeldKeys().empty());
@@ -275,7 +280,7 @@ TEST_F(NamedGame, NoGameNamedWatchesNothingAndTakesEveryPress) {
   EXPECT_EQ(fake().foregroundWatch, nullptr);
   EXPECT_EQ(HeldKeys(), AllDigits());
   EXPECT_EQ(fake().captionNote, "");
-  trainer::DispatchHotkey(IdOfKey('5'), 0);
+  Program().OnHotkey(IdOfKey('5'));
   EXPECT_EQ(Typed(), "GOBLET");
 }
 
@@ -298,13 +303,15 @@ TEST_F(SettingsAtStart, TheFileNamesTheGameAndTheCommandLineOverridesIt) {
       {"; nothing set\n", {}, "", 0},
   };
   for (const Case& c : cases) {
-    platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().settingsText = c.file;
     EXPECT_EQ(app::RunWithArguments(c.arguments), 0) << c.file;
     EXPECT_TRUE(fake().notices.empty()) << c.file;
-    EXPECT_EQ(trainer::TheState().game.Name(), c.game) << c.file;
-    EXPECT_EQ(trainer::TheState().typist.pace(), c.pace) << c.file;
+    // Named, the game is waited for while nothing is in front.
+    EXPECT_EQ(fake().captionNote,
+              c.game.empty() ? "" : " \xE2\x80\x94 \xE7\xAD\x89\xE5\xBE\x85 " + std::string(c.game))
+        << c.file;
+    EXPECT_EQ(Program().typist().pace(), c.pace) << c.file;
     EXPECT_EQ(fake().foregroundWatch != nullptr, !c.game.empty()) << c.file;
   }
 }
@@ -320,8 +327,7 @@ TEST_F(SettingsAtStart, ABadOrUnreadableFileIsBadUsageWithNoWindowAndNoHotkeys) 
       {"", "Permission denied", {"vantrope-trainer.ini", "Permission denied"}},
   };
   for (const Case& c : cases) {
-    platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().settingsText = c.file;
     fake().settingsReason = c.reason;
     EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--pace=5"}),

@@ -13,7 +13,7 @@
 #include "platform/fake/fake_backend.h"
 #include "platform/utf8.h"
 #include "tests/unit/fake_trainer_test.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(CommandLine, AcceptedForms) {
   for (const Case& c : cases) {
     const app::CommandLine line = Parse(c.arguments);
     EXPECT_EQ(line.request, c.request) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(line.options.paceMs, c.pace) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.options.paceMs.value_or(0), c.pace) << testing::PrintToString(c.arguments);
   }
 }
 
@@ -90,38 +90,34 @@ TEST(CommandLine, ALongArgumentIsCutToFitNotOverrun) {
   EXPECT_EQ(text[sizeof text - 1], '\0');
 }
 
+// What the command line does not give stays not given, for the settings file to give.
 TEST(CommandLine, GameAndWhatTheLineSetsItself) {
   const std::string longest = "--game=" + std::string(251, 'g') + ".exe";
   struct Case {
     std::vector<std::string_view> arguments;
-    std::string_view game;
-    int pace;
-    bool paceGiven, gameGiven;
+    std::optional<std::string_view> game;
+    std::optional<int> pace;
   };
   const Case cases[] = {
-      {{}, "", 0, false, false},
-      {{"--pace=0"}, "", 0, true, false},
-      {{"--game=their-game.exe"}, "their-game.exe", 0, false, true},
-      {{"--game", "their-game.exe"}, "their-game.exe", 0, false, true},
-      {{"--game=their game.exe"}, "their game.exe", 0, false, true},
-      {{"--game=a.exe", "--game", "b.exe"}, "b.exe", 0, false, true},
-      {{"--game=a=b.exe"}, "a=b.exe", 0, false, true},
-      {{"--pace", "30", "--game=x.exe"}, "x.exe", 30, true, true},
+      {{}, std::nullopt, std::nullopt},
+      {{"--pace=0"}, std::nullopt, 0},
+      {{"--game=their-game.exe"}, "their-game.exe", std::nullopt},
+      {{"--game", "their-game.exe"}, "their-game.exe", std::nullopt},
+      {{"--game=their game.exe"}, "their game.exe", std::nullopt},
+      {{"--game=a.exe", "--game", "b.exe"}, "b.exe", std::nullopt},
+      {{"--game=a=b.exe"}, "a=b.exe", std::nullopt},
+      {{"--pace", "30", "--game=x.exe"}, "x.exe", 30},
       {{"--game=\xE4\xBB\x96\xE4\xBB\xAC\xE7\x9A\x84\xE6\xB8\xB8\xE6\x88\x8F.exe"},
        "\xE4\xBB\x96\xE4\xBB\xAC\xE7\x9A\x84\xE6\xB8\xB8\xE6\x88\x8F.exe",
-       0,
-       false,
-       true},
-      {{"--game=\xF0\x9F\x8E\xAE.exe"}, "\xF0\x9F\x8E\xAE.exe", 0, false, true},
-      {{longest}, std::string_view(longest).substr(7), 0, false, true},
+       std::nullopt},
+      {{"--game=\xF0\x9F\x8E\xAE.exe"}, "\xF0\x9F\x8E\xAE.exe", std::nullopt},
+      {{longest}, std::string_view(longest).substr(7), std::nullopt},
   };
   for (const Case& c : cases) {
     const app::CommandLine line = Parse(c.arguments);
     ASSERT_EQ(line.request, Request::Run) << testing::PrintToString(c.arguments);
     EXPECT_EQ(line.options.game, c.game) << testing::PrintToString(c.arguments);
     EXPECT_EQ(line.options.paceMs, c.pace) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(line.paceGiven, c.paceGiven) << testing::PrintToString(c.arguments);
-    EXPECT_EQ(line.gameGiven, c.gameGiven) << testing::PrintToString(c.arguments);
   }
 }
 
@@ -189,9 +185,9 @@ TEST(CommandLine, TheHelpFitsEightyColumnsAndCoversTheGameAndTheFile) {
   }
 }
 
-class Program : public FakeTrainerTest {};
+class ProgramStart : public FakeTrainerTest {};
 
-TEST_F(Program, HelpAndBadUsageShowANoticeAndStartNothing) {
+TEST_F(ProgramStart, HelpAndBadUsageShowANoticeAndStartNothing) {
   struct Case {
     std::vector<std::string_view> arguments;
     int status;
@@ -217,17 +213,17 @@ TEST_F(Program, HelpAndBadUsageShowANoticeAndStartNothing) {
   }
 }
 
-TEST_F(Program, ARunStartsTheTrainerAtThePaceAskedFor) {
+TEST_F(ProgramStart, ARunStartsTheTrainerAtThePaceAskedFor) {
   EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--pace=25"}), 0);
   EXPECT_TRUE(fake().notices.empty());
   EXPECT_NE(fake().loaded, nullptr);
   EXPECT_EQ(fake().hotkeyCalls.size(), 8u);
-  EXPECT_EQ(trainer::TheState().typist.pace(), 25);
+  EXPECT_EQ(Program().typist().pace(), 25);
 }
 
 // Whether a start builds a window or asks the running instance to show its own, for each kind of
 // command line, with and without an instance already running.
-TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
+TEST_F(ProgramStart, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
   struct Case {
     std::vector<std::string_view> arguments;
     bool otherRuns;
@@ -244,7 +240,7 @@ TEST_F(Program, ASecondStartShowsTheRunningInstanceInsteadOfAWindow) {
   };
   for (const Case& c : cases) {
     platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().otherInstanceRuns = c.otherRuns;
     const std::string what =
         (c.arguments.empty() ? std::string("(none)") : std::string(c.arguments[0])) +
@@ -297,7 +293,7 @@ TEST(StartDecision, AnElevatedStartWithTheClaimReplacesATrainerThatIsNotAndNothi
   }
 }
 
-TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
+TEST_F(ProgramStart, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
   struct Case {
     const char* what;
     bool refused, thisElevated;
@@ -317,7 +313,7 @@ TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
   };
   for (const Case& c : cases) {
     platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().otherInstanceRuns = true;
     fake().instanceRefused = c.refused;
     fake().trainerElevated = c.thisElevated;
@@ -337,7 +333,7 @@ TEST_F(Program, AStartAcrossElevationEndsUpWithOneTrainerThatHoldsTheKeys) {
 // still running (the second one before the first has replaced it): all they share is the
 // session's replacement claim. Exactly one replaces the trainer and runs; the other shows the
 // running trainer and ends with 0, building nothing.
-TEST_F(Program, TwoElevatedStartsAtOnceOverATrainerThatIsNotLeaveOneTrainer) {
+TEST_F(ProgramStart, TwoElevatedStartsAtOnceOverATrainerThatIsNotLeaveOneTrainer) {
   struct Start {
     bool replaced, buildsWindow, asksToShow;
   };
@@ -345,7 +341,7 @@ TEST_F(Program, TwoElevatedStartsAtOnceOverATrainerThatIsNotLeaveOneTrainer) {
   bool claimed = false;  // the session's, carried from one start to the other
   for (Start& start : starts) {
     platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().otherInstanceRuns = true;
     fake().runningElevated = false;
     fake().trainerElevated = true;

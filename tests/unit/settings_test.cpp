@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "tests/support/text_checks.h"
 
 namespace {
@@ -63,17 +67,19 @@ TEST(Settings, TextsThatReadWell) {
     app::Options options;
     const app::SettingsError error = app::ReadSettings(c.text, options);
     EXPECT_EQ(error.line, 0) << Show(c.text) << ": " << error.problem;
-    EXPECT_EQ(options.paceMs, c.pace) << Show(c.text);
-    EXPECT_EQ(options.game, c.game) << Show(c.text);
+    EXPECT_EQ(options.paceMs.value_or(0), c.pace) << Show(c.text);
+    EXPECT_EQ(options.game.value_or(""), c.game) << Show(c.text);
     // The game is the text's own bytes: the caller keeps the text for as long as it runs.
-    if (!options.game.empty()) {
-      EXPECT_TRUE(Within(options.game, c.text)) << Show(c.text);
+    if (options.game) {
+      EXPECT_TRUE(Within(*options.game, c.text)) << Show(c.text);
     }
   }
 }
 
 TEST(Settings, AFileWithoutASettingKeepsWhatCameBefore) {
-  app::Options options{40, "earlier.exe"};
+  app::Options options;
+  options.paceMs = 40;
+  options.game = "earlier.exe";
   EXPECT_EQ(app::ReadSettings("; nothing but a comment\n", options).line, 0);
   EXPECT_EQ(options.paceMs, 40);
   EXPECT_EQ(options.game, "earlier.exe");
@@ -99,7 +105,7 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
       {"pace =", 1, "pace needs a value", ""},
       {"pace = -1", 1, "whole number from 0 to 1000", "-1"},
       {"pace = 1001", 1, "whole number from 0 to 1000", "1001"},
-      {"pace = 00030", 1, "whole number from 0 to 1000", "00030"},
+      {"pace = 99999999999", 1, "whole number from 0 to 1000", "99999999999"},
       {"pace = abc", 1, "whole number from 0 to 1000", "abc"},
       {"pace = 3 0", 1, "whole number from 0 to 1000", "3 0"},
       {"pace = 30 ; slow", 1, "whole number from 0 to 1000", "30 ; slow"},
@@ -150,33 +156,65 @@ TEST(Settings, ReadingStopsAtTheFirstBadLine) {
       app::ReadSettings("pace = 5\nspeed = 1\npace = 7\ngame = x.exe\n", options);
   EXPECT_EQ(error.line, 2);
   EXPECT_EQ(options.paceMs, 5);
-  EXPECT_EQ(options.game, "");
+  EXPECT_FALSE(options.game);
 }
 
+// Every setting of the file, overridden by the same setting on the command line and by nothing
+// else; read through the one table both ways.
 TEST(Settings, TheCommandLineOverridesTheFileOptionByOption) {
   struct Case {
-    app::Options fromFile;
+    std::string_view file;
     std::vector<std::string_view> arguments;
-    int pace;
-    std::string_view game;
+    std::optional<int> pace;
+    std::optional<std::string_view> game;
   };
   const Case cases[] = {
-      {{30, "a.exe"}, {}, 30, "a.exe"},
-      {{30, "a.exe"}, {"--pace=0"}, 0, "a.exe"},
-      {{30, "a.exe"}, {"--pace", "45"}, 45, "a.exe"},
-      {{30, "a.exe"}, {"--game=b.exe"}, 30, "b.exe"},
-      {{30, "a.exe"}, {"--game", "b.exe", "--pace=5"}, 5, "b.exe"},
-      {{30, "a.exe"}, {"--pace=1", "--pace=2", "--game=c.exe", "--game=d.exe"}, 2, "d.exe"},
-      {{}, {}, 0, ""},
-      {{}, {"--game=b.exe"}, 0, "b.exe"},
-      {{0, "a.exe"}, {"--pace=20"}, 20, "a.exe"},
+      {"pace = 30\ngame = a.exe", {}, 30, "a.exe"},
+      {"pace = 30\ngame = a.exe", {"--pace=0"}, 0, "a.exe"},
+      {"pace = 30\ngame = a.exe", {"--pace", "45"}, 45, "a.exe"},
+      {"pace = 30\ngame = a.exe", {"--game=b.exe"}, 30, "b.exe"},
+      {"pace = 30\ngame = a.exe", {"--game", "b.exe", "--pace=5"}, 5, "b.exe"},
+      {"pace = 30\ngame = a.exe",
+       {"--pace=1", "--pace=2", "--game=c.exe", "--game=d.exe"},
+       2,
+       "d.exe"},
+      {"", {}, std::nullopt, std::nullopt},
+      {"", {"--game=b.exe"}, std::nullopt, "b.exe"},
+      {"pace = 0\ngame = a.exe", {"--pace=20"}, 20, "a.exe"},
   };
   for (const Case& c : cases) {
+    app::Options fromFile;
+    ASSERT_EQ(app::ReadSettings(c.file, fromFile).line, 0) << c.file;
     const app::CommandLine line = app::ParseCommandLine(c.arguments);
     ASSERT_EQ(line.request, app::Request::Run) << testing::PrintToString(c.arguments);
-    const app::Options options = app::Combine(c.fromFile, line);
+    const app::Options options = app::Combine(fromFile, line.options);
     EXPECT_EQ(options.paceMs, c.pace) << testing::PrintToString(c.arguments);
     EXPECT_EQ(options.game, c.game) << testing::PrintToString(c.arguments);
+  }
+}
+
+// Each setting is in the help, the usage line and the settings file's "accepted:" list, all made
+// from the one table, and in the manual page.
+TEST(Settings, EverySettingIsToldOfWhereverSettingsAreListed) {
+  std::ifstream manual(VT_SOURCE_DIR "/packaging/vantrope-trainer.1.in");
+  ASSERT_TRUE(manual) << "the manual page's source";
+  const std::string page{std::istreambuf_iterator<char>(manual), {}};
+  const app::CommandLine bad = app::ParseCommandLine(std::vector<std::string_view>{"--x"});
+  char usage[1024];
+  const std::string_view usageLine(usage, app::DescribeBadUsage(bad, usage));
+  for (const app::Setting& setting : app::SettingTable()) {
+    const std::string option = "--" + std::string(setting.name);
+    EXPECT_NE(app::UsageText().find("  " + option), std::string_view::npos) << option;
+    EXPECT_NE(app::UsageText().find("    " + std::string(setting.name) + " = "),
+              std::string_view::npos)
+        << "the file's example has " << setting.name;
+    EXPECT_NE(usageLine.find("[" + option), std::string_view::npos) << option;
+    EXPECT_NE(
+        app::AcceptedText().find(std::string(setting.name) + " = " + std::string(setting.accepted)),
+        std::string_view::npos)
+        << setting.name;
+    EXPECT_NE(page.find("\\-\\-" + std::string(setting.name)), std::string::npos)
+        << "the manual page has " << option;
   }
 }
 

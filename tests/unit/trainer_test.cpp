@@ -1,3 +1,5 @@
+#include "trainer/trainer.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,9 +9,7 @@
 #include "platform/fake/fake_backend.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/code_table.h"
-#include "trainer/state.h"
 #include "trainer/typist.h"
-#include "trainer/window_events.h"
 
 namespace {
 
@@ -22,24 +22,27 @@ const platform::Form kSomeForm{};
 constexpr platform::UnitId kWindow = 7, kReceiver = 2;
 constexpr trainer::WindowUnits kUnits{&kSomeForm, kWindow, kReceiver};
 
+using trainer::Action;
+
 class Trainer : public FakeTrainerTest {
  protected:
-  // Slots by their numbers, from 1.
-  static std::int32_t IdInSlot(int number) { return trainer::TheState().IdInSlot(number); }
-  // Registers `bindings` as the player's keys, on kUnits.
-  static void Bind(std::initializer_list<trainer::Binding> bindings) {
-    trainer::Bindings bound;
-    for (const trainer::Binding& binding : bindings) bound.Add(binding);
-    trainer::TheState().bindings = bound;
-    trainer::RegisterTrainerHotkeys(kUnits);
+  // Registers `bindings` as the player's keys, on kUnits, with `settings` otherwise.
+  static void Bind(std::initializer_list<trainer::Binding> bindings,
+                   trainer::Settings settings = {}) {
+    settings.bindings = {};
+    for (const trainer::Binding& binding : bindings) settings.bindings.Add(binding);
+    Program().Configure(settings);
+    Program().Start(kUnits);
   }
 };
 
+constexpr Action kQuiltbox = Action::Type("QUILTBOX");
+
 // Whoever starts it, the trainer asked directly with any units or the program's form when its
-// window is created, registration gives each digit key in slot order the next identifier, on the
-// window named and with presses arriving at the receiver named; a refused key leaves its slot
-// empty and still uses its identifier up.
-TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
+// window is created, registration gives each digit key in the table's order the next identifier,
+// on the window named and with presses arriving at the receiver named; a refused key has none and
+// still uses its identifier up.
+TEST_F(Trainer, RegistersTheEightDigitKeysInOrderOnTheUnitsItIsGiven) {
   struct Case {
     const char* name;
     bool byTheProgramsForm;
@@ -52,8 +55,7 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::fake::Reset();
-    trainer::ResetState();
+    Fresh();
     fake().refusedKeys = c.refused;
     platform::UnitId window = kWindow, receiver = kReceiver;
     if (c.byTheProgramsForm) {
@@ -61,7 +63,7 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
       window = app::TrainerWindow;
       receiver = app::KeyList;
     } else {
-      trainer::RegisterTrainerHotkeys(kUnits);
+      Program().Start(kUnits);
     }
     const auto& calls = fake().hotkeyCalls;
     ASSERT_EQ(calls.size(), 8u);
@@ -70,28 +72,28 @@ TEST_F(Trainer, RegistersTheEightDigitKeysInSlotOrderOnTheUnitsItIsGiven) {
       EXPECT_EQ(calls[i].key, keys[i]);
       EXPECT_EQ(calls[i].window, HandleOf(window));
       EXPECT_EQ(calls[i].receiver, HandleOf(receiver));
-      EXPECT_EQ(IdInSlot(i + 1), c.refused.count(keys[i]) ? 0 : 33001 + i) << "slot " << i + 1;
+      EXPECT_EQ(IdOfCode(trainer::kDigitCodes[i].code), c.refused.count(keys[i]) ? 0 : 33001 + i)
+          << "key " << keys[i];
     }
-    // The slots past the table's rows have no key.
-    for (int slot = 9; slot <= trainer::kSlotCount; ++slot) EXPECT_EQ(IdInSlot(slot), 0) << slot;
+    EXPECT_EQ(IdOfCode(trainer::kCodes.back()), 0) << "the last code has no key";
     EXPECT_EQ(fake().captionNote.empty(), c.refused.empty()) << "a refused key is named";
   }
 }
 
-TEST_F(Trainer, EachRegisteredIdentifierTypesItsSlotsCode) {
-  trainer::RegisterTrainerHotkeys(kUnits);
-  for (const trainer::CodeRow& row : trainer::kCodeTable) {
+TEST_F(Trainer, EachRegisteredIdentifierTypesItsKeysCode) {
+  Program().Start(kUnits);
+  for (const trainer::DigitCode& digit : trainer::kDigitCodes) {
     fake().keyEvents.clear();
-    trainer::DispatchHotkey(IdInSlot(row.slot), 0);
-    EXPECT_EQ(Typed(), row.code) << "key " << row.key;
+    Program().OnHotkey(IdOfCode(digit.code));
+    EXPECT_EQ(Typed(), digit.code) << "key " << static_cast<char>(digit.key);
   }
 }
 
 TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
-  fake().refusedKeys = {'5'};  // a 0 in a slot must not match the 0 sent
-  trainer::RegisterTrainerHotkeys(kUnits);
+  fake().refusedKeys = {'5'};  // a refused key's 0 must not match the 0 sent
+  Program().Start(kUnits);
   for (std::int32_t id : {0, 33000, 33009, -1, 12345}) {
-    trainer::DispatchHotkey(id, 0);
+    Program().OnHotkey(id);
     EXPECT_TRUE(fake().keyEvents.empty()) << id;
   }
   EXPECT_TRUE(fake().visibleCalls.empty());
@@ -100,46 +102,46 @@ TEST_F(Trainer, UnknownIdentifiersAndZeroTypeNothing) {
 // The player's keys: any key with modifiers for any code, the ninth code and the show/hide key
 // included, each registered in the order given.
 TEST_F(Trainer, BoundKeysRunTheirActionsTheNinthCodeAndShowHideIncluded) {
-  using platform::kHotkeyCtrl;
-  Bind({{{0x72, 0}, 3},            // F3 QUILTBOX
-        {{0x63, kHotkeyCtrl}, 3},  // Ctrl+Numpad3 QUILTBOX
-        {{'9', 0}, trainer::kNinthCodeSlot},
-        {{'0', kHotkeyCtrl}, trainer::kToggleSlot}});
+  using platform::kModifierCtrl;
+  Bind({{{0x72, 0}, kQuiltbox},              // F3 QUILTBOX
+        {{0x63, kModifierCtrl}, kQuiltbox},  // Ctrl+Numpad3 QUILTBOX
+        {{'9', 0}, Action::Type(trainer::kCodes.back())},
+        {{'0', kModifierCtrl}, Action::ToggleWindow()}});
   const auto& calls = fake().hotkeyCalls;
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[1].key, 0x63u);
-  EXPECT_EQ(calls[1].modifiers, kHotkeyCtrl);
-  trainer::DispatchHotkey(33001, 0);
-  trainer::DispatchHotkey(33002, 0);
-  trainer::DispatchHotkey(33003, 0);
+  EXPECT_EQ(calls[1].modifiers, kModifierCtrl);
+  Program().OnHotkey(33001);
+  Program().OnHotkey(33002);
+  Program().OnHotkey(33003);
   EXPECT_EQ(Typed(), "QUILTBOXQUILTBOXSILVERCOMPASSPOINTSOUT");
-  EXPECT_EQ(IdInSlot(3), 33001) << "the first of its keys";
-  EXPECT_EQ(IdInSlot(1), 0) << "no key for slot 1";
+  EXPECT_EQ(IdOfCode("QUILTBOX"), 33001) << "the first of its keys";
+  EXPECT_EQ(IdOfCode("FLAMINGOJAR"), 0) << "no key for the first code";
 }
 
 // The show/hide key shows the window whenever it is hidden, however that came about (the hidden
 // setting, a double-click), and hides it when it shows.
 TEST_F(Trainer, ShowHideShowsAHiddenWindowAndHidesAShownOne) {
-  Bind({{{'0', platform::kHotkeyCtrl}, trainer::kToggleSlot}});
+  Bind({{{'0', platform::kModifierCtrl}, Action::ToggleWindow()}});
   const bool after[] = {false, true, false};
   for (std::size_t i = 0; i < std::size(after); ++i) {
-    trainer::DispatchHotkey(33001, 0);
+    Program().OnHotkey(33001);
     EXPECT_EQ(platform::IsVisible(kSomeForm, kWindow), after[i]) << i;
   }
-  trainer::HideOnDoubleClick(5, 6, 7);
+  Program().OnDoubleClick();
   ASSERT_FALSE(platform::IsVisible(kSomeForm, kWindow));
-  trainer::DispatchHotkey(33001, 0);
+  Program().OnHotkey(33001);
   EXPECT_TRUE(platform::IsVisible(kSomeForm, kWindow)) << "back after a double-click hid it";
   EXPECT_TRUE(fake().keyEvents.empty());
 }
 
 TEST_F(Trainer, DoubleClickOnlyHides) {
-  trainer::RegisterTrainerHotkeys(kUnits);
-  trainer::HideOnDoubleClick(5, 6, 7);
+  Program().Start(kUnits);
+  Program().OnDoubleClick();
   ASSERT_EQ(fake().visibleCalls.size(), 1u);
   EXPECT_EQ(fake().visibleCalls[0].unit, kWindow);
   EXPECT_FALSE(fake().visibleCalls[0].visible);
-  trainer::HideOnDoubleClick(5, 6, 7);
+  Program().OnDoubleClick();
   EXPECT_FALSE(platform::IsVisible(kSomeForm, kWindow));
 }
 
@@ -154,18 +156,20 @@ TEST_F(Trainer, RefusedKeysAreNamedInTheCaptionAndTheRestWork) {
       {trainer::Language::English, "keys held by another program: F3, Ctrl+5"},
   };
   for (const Case& c : cases) {
-    platform::fake::Reset();
-    trainer::ResetState();
-    trainer::TheState().language = c.language;
+    Fresh();
     fake().refusedKeys = {0x72, '5'};
-    Bind({{{0x72, 0}, 3}, {{'5', platform::kHotkeyCtrl}, 5}, {{'6', 0}, 6}});
+    trainer::Settings settings;
+    settings.language = c.language;
+    Bind({{{0x72, 0}, kQuiltbox},
+          {{'5', platform::kModifierCtrl}, Action::Type("GOBLET")},
+          {{'6', 0}, Action::Type("TORNADO")}},
+         settings);
     EXPECT_NE(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
-    trainer::DispatchHotkey(33003, 0);
+    Program().OnHotkey(33003);
     EXPECT_EQ(Typed(), "TORNADO");
   }
-  platform::fake::Reset();
-  trainer::ResetState();
-  trainer::RegisterTrainerHotkeys(kUnits);
+  Fresh();
+  Program().Start(kUnits);
   EXPECT_EQ(fake().captionNote, "") << "nothing refused, nothing said";
 }
 
@@ -182,17 +186,17 @@ TEST_F(Trainer, ACodeTheSystemRefusedIsToldInTheCaption) {
       {trainer::Language::English, "the code could not be typed"},
   };
   for (const Case& c : cases) {
-    platform::fake::Reset();
-    trainer::ResetState();
-    trainer::TheState().language = c.language;
+    Fresh();
     fake().refusedKeys = {'5'};
-    Bind({{{'3', 0}, 3}, {{'5', 0}, 5}});
+    trainer::Settings settings;
+    settings.language = c.language;
+    Bind({{{'3', 0}, kQuiltbox}, {{'5', 0}, Action::Type("GOBLET")}}, settings);
     fake().keyEventsBeforeRefusal = 0;
-    trainer::DispatchHotkey(33001, 0);
+    Program().OnHotkey(33001);
     EXPECT_NE(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
     EXPECT_NE(fake().captionNote.find(": 5"), std::string::npos) << "the refused key still named";
     fake().keyEventsBeforeRefusal.reset();
-    trainer::DispatchHotkey(33001, 0);
+    Program().OnHotkey(33001);
     EXPECT_EQ(Typed(), "QUILTBOX");
     EXPECT_EQ(fake().captionNote.find(c.says), std::string::npos) << fake().captionNote;
   }
@@ -203,11 +207,10 @@ TEST_F(Trainer, ACodeTheSystemRefusedIsToldInTheCaption) {
 TEST_F(Trainer, AModifierLetGoOfInTimeIsNotTouched) {
   for (const int releasedAfterMs : {0, 150}) {
     SCOPED_TRACE(releasedAfterMs);
-    platform::fake::Reset();
-    trainer::ResetState();
-    Bind({{{0x63, platform::kHotkeyCtrl}, 3}});
-    if (releasedAfterMs > 0) fake().heldModifierKeys = {{{0xA2, 0x1D}, platform::kHotkeyCtrl}};
-    trainer::DispatchHotkey(33001, 0);
+    Fresh();
+    Bind({{{0x63, platform::kModifierCtrl}, kQuiltbox}});
+    if (releasedAfterMs > 0) fake().heldModifierKeys = {{{0xA2, 0x1D}, platform::kModifierCtrl}};
+    Program().OnHotkey(33001);
     for (int ms = 0; ms < 2000 && fake().wake; ms += 10) {
       if (ms >= releasedAfterMs) fake().heldModifierKeys.clear();
       platform::fake::FireWake();
@@ -226,11 +229,13 @@ TEST_F(Trainer, AModifierLetGoOfInTimeIsNotTouched) {
 // player to have let go: nothing is pressed again.
 TEST_F(Trainer, HeldModifiersAreLetGoOfAroundTheCodeAsTheKeysTheyAre) {
   using platform::HeldModifier;
-  using platform::kHotkeyAlt, platform::kHotkeyCtrl, platform::kHotkeyShift, platform::kHotkeyWin;
-  const HeldModifier leftCtrl{{0xA2, 0x1D}, kHotkeyCtrl}, rightCtrl{{0xA3, 0xE01D}, kHotkeyCtrl},
-      leftShift{{0xA0, 0x2A}, kHotkeyShift}, rightShift{{0xA1, 0x36}, kHotkeyShift},
-      leftAlt{{0xA4, 0x38}, kHotkeyAlt}, rightAlt{{0xA5, 0xE038}, kHotkeyAlt},
-      leftWin{{0x5B, 0xE05B}, kHotkeyWin}, rightWin{{0x5C, 0xE05C}, kHotkeyWin};
+  using platform::kModifierAlt, platform::kModifierCtrl, platform::kModifierShift,
+      platform::kModifierWin;
+  const HeldModifier leftCtrl{{0xA2, 0x1D}, kModifierCtrl},
+      rightCtrl{{0xA3, 0xE01D}, kModifierCtrl}, leftShift{{0xA0, 0x2A}, kModifierShift},
+      rightShift{{0xA1, 0x36}, kModifierShift}, leftAlt{{0xA4, 0x38}, kModifierAlt},
+      rightAlt{{0xA5, 0xE038}, kModifierAlt}, leftWin{{0x5B, 0xE05B}, kModifierWin},
+      rightWin{{0x5C, 0xE05C}, kModifierWin};
   const KeyEvent maskDown{0xE8, 0, false}, maskUp{0xE8, 0, true};
   struct Case {
     const char* what;
@@ -254,14 +259,14 @@ TEST_F(Trainer, HeldModifiersAreLetGoOfAroundTheCodeAsTheKeysTheyAre) {
   for (const int pace : {0, 20}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " at pace " + std::to_string(pace));
-      platform::fake::Reset();
-      trainer::ResetState();
+      Fresh();
       std::uint8_t modifiers = 0;
       for (const HeldModifier& held : c.held) modifiers |= held.modifiers;
-      trainer::TheState().typist.SetPace(pace);
-      Bind({{{0x63, modifiers}, 3}});
+      trainer::Settings settings;
+      settings.paceMs = pace;
+      Bind({{{0x63, modifiers}, kQuiltbox}}, settings);
       fake().heldModifierKeys = c.held;
-      trainer::DispatchHotkey(33001, 0);
+      Program().OnHotkey(33001);
       for (int i = 0; i < 1000 && fake().wake; ++i) platform::fake::FireWake();
 
       std::vector<KeyEvent> released, pressedAgain, code;
@@ -287,23 +292,22 @@ TEST_F(Trainer, HeldModifiersAreLetGoOfAroundTheCodeAsTheKeysTheyAre) {
   }
 }
 
-TEST_F(Trainer, ResetForgetsTheKeysAndThePace) {
-  Bind({{{0x72, 0}, 3}});
-  trainer::TheState().typist.SetPace(30);
-  trainer::TypeCode("AB");  // holds A down
-  ASSERT_TRUE(trainer::TheState().typist.busy());
-  trainer::ResetState();
-  EXPECT_EQ(trainer::TheState().keyCount, 0u);
-  EXPECT_EQ(trainer::TheState().bindings.count, trainer::kCodeTable.size());
-  EXPECT_EQ(trainer::TheState().typist.pace(), 0);
-  EXPECT_FALSE(trainer::TheState().typist.busy());
+// The program's orderly end, however it comes about.
+TEST_F(Trainer, StoppingLetsGoOfTheKeyAPacedCodeHolds) {
+  trainer::Settings settings;
+  settings.paceMs = 30;
+  Bind({{{0x72, 0}, Action::Type("AB")}}, settings);
+  Program().OnHotkey(33001);  // holds A down
+  ASSERT_TRUE(Program().typist().busy());
+  Program().Stop();
+  EXPECT_FALSE(Program().typist().busy());
   // The held key came up, and no wake-up call is left to type the rest.
   EXPECT_EQ(fake().keyEvents.back(), (KeyEvent{'A', 0x1E, true}));
   EXPECT_FALSE(fake().wake);
 }
 
 TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShiftWithTheLayoutsScanCode) {
-  trainer::TypeCode("QUILTBOX");
+  Program().typist().Type("QUILTBOX");
   const auto& e = fake().keyEvents;
   ASSERT_EQ(e.size(), 16u);
   const char letters[] = "QUILTBOX";
@@ -317,14 +321,14 @@ TEST_F(Trainer, TypeCodePressesAndReleasesEachLetterWithoutShiftWithTheLayoutsSc
 }
 
 TEST_F(Trainer, TypeCodeOfNothingInjectsNothing) {
-  trainer::TypeCode("");
+  Program().typist().Type("");
   EXPECT_TRUE(fake().keyEvents.empty());
 }
 
 TEST_F(Trainer, ACharacterWithoutAKeySendsNothingAndTheRestIsStillTyped) {
-  trainer::TypeCode("#");
+  Program().typist().Type("#");
   EXPECT_TRUE(fake().keyEvents.empty());
-  trainer::TypeCode("A#B");
+  Program().typist().Type("A#B");
   EXPECT_EQ(Typed(), "AB");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/win32/win32.h"
+#include "tests/support/register_hotkey.h"
 #include "trainer/typist.h"
 
 namespace {
@@ -63,8 +64,8 @@ Fixture& SharedFixture() {
   static Fixture f = [] {
     Fixture f;
     f.first =
-        platform::RegisterHotkey(reinterpret_cast<platform::NativeHandle>(f.window),
-                                 reinterpret_cast<platform::NativeHandle>(f.receiverA), VK_F13);
+        testsupport::RegisterHotkey(reinterpret_cast<platform::NativeHandle>(f.window),
+                                    reinterpret_cast<platform::NativeHandle>(f.receiverA), VK_F13);
     return f;
   }();
   return f;
@@ -77,7 +78,7 @@ TEST(HotkeyService, TheFirstRegistrationSubclassesTheWindowAndLaterOnesKeepTheHo
   EXPECT_EQ(f.first, platform::kFirstHotkeyId);
   const auto hooked = GetWindowLongPtrW(f.window, GWLP_WNDPROC);
   EXPECT_NE(hooked, reinterpret_cast<LONG_PTR>(f.original));
-  f.second = platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F14);
+  f.second = testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F14);
   EXPECT_EQ(f.second, platform::kFirstHotkeyId + 1);
   EXPECT_EQ(GetWindowLongPtrW(f.window, GWLP_WNDPROC), hooked);
 }
@@ -111,11 +112,11 @@ TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
   Fixture& f = SharedFixture();
   // F15 taken first, so the second registration of the same key is refused.
   const std::int32_t taken =
-      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F15);
+      testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F15);
   ASSERT_NE(taken, 0);
-  EXPECT_EQ(platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F15), 0);
+  EXPECT_EQ(testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F15), 0);
   const std::int32_t next =
-      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F16);
+      testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F16);
   EXPECT_EQ(next, taken + 2);
 
   // The refused identifier was issued, so a WM_HOTKEY carrying it is still delivered.
@@ -126,7 +127,7 @@ TEST(HotkeyService, ARefusedRegistrationGivesZeroAndUsesUpItsIdentifier) {
 
 TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
   Fixture& f = SharedFixture();
-  platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverB), VK_F17);
+  testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverB), VK_F17);
   feedback.clear();
   SendMessageW(f.window, WM_HOTKEY, static_cast<WPARAM>(f.first), 0);
   ASSERT_EQ(feedback.size(), 1u);
@@ -136,7 +137,7 @@ TEST(HotkeyService, EachRegistrationNamesTheReceiverOfAllPresses) {
 TEST(HotkeyService, ARealKeyPressOfARegisteredKeyArrivesAsFeedback) {
   Fixture& f = SharedFixture();
   const std::int32_t id =
-      platform::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F18);
+      testsupport::RegisterHotkey(AsHandle(f.window), AsHandle(f.receiverA), VK_F18);
   ASSERT_NE(id, 0);
   feedback.clear();
   keybd_event(VK_F18, 0, 0, 0);

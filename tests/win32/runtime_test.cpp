@@ -91,9 +91,10 @@ TEST_F(Runtime, UnitsArePlainChildWindowsAndATimerOfPeriodZeroStartsNoSystemTime
   }
   EXPECT_EQ(GetClassLongW(UnitHwnd(app::KeyList), GCL_STYLE),
             static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
-  EXPECT_EQ(GetClassLongW(UnitHwnd(app::QuiltboxTimer), GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS));
+  EXPECT_EQ(GetClassLongW(UnitHwnd(app::FirstRepeatTimer), GCL_STYLE),
+            static_cast<DWORD>(CS_DBLCLKS));
   // Period 0: no timer was started, so there is none to kill.
-  EXPECT_FALSE(KillTimer(UnitHwnd(app::QuiltboxTimer), 1000));
+  EXPECT_FALSE(KillTimer(UnitHwnd(app::FirstRepeatTimer), 1000));
 }
 
 TEST_F(Runtime, TextsReadBackExactlyThroughTheWideFunctions) {
@@ -369,7 +370,7 @@ platform::EventResult MarkCreated(const platform::EventArgs&) {
   return std::nullopt;
 }
 
-constexpr platform::Binding kChildBindings[] = {
+constexpr platform::EventBinding kChildBindings[] = {
     {app::TrainerWindow, platform::Event::Created, &MarkCreated}};
 
 int windowsCreated = 0;

@@ -16,7 +16,7 @@
 #include "platform/backend.h"
 #include "platform/gradient.h"
 #include "tests/win32/render.h"
-#include "trainer/state.h"
+#include "trainer/trainer.h"
 
 namespace {
 
@@ -70,7 +70,9 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   platform::LoadStartupWindow(app::trainerWindow);  // the real form, handlers and hotkeys
   const HWND window = Unit(app::TrainerWindow);
   const HWND labels[] = {Unit(app::KeyList), Unit(app::CreditLine), Unit(app::Note)};
-  ASSERT_NE(trainer::TheState().IdInSlot(1), 0) << "the hotkeys were not registered";
+  const std::span<const trainer::RegisteredKey> keys = app::ProgramTrainer().Keys();
+  ASSERT_EQ(keys.size(), 8u);
+  ASSERT_NE(keys[0].id, 0) << "the hotkeys were not registered";
 
   // A paint or a press that leaks one handle in four runs out of these well within the run.
   constexpr std::size_t kHeadroom = 256;
@@ -85,8 +87,7 @@ TEST(LongRun, RepaintsAndHotkeyPressesLeaveEveryHandleTableUsable) {
   // Each press types its code into whatever has the focus; the letters come back to this
   // thread's queue when that is the trainer itself, so keep the queue short.
   for (int i = 0; i < kPresses; ++i) {
-    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(trainer::TheState().IdInSlot(i % 8 + 1)),
-                 0);
+    SendMessageW(window, WM_HOTKEY, static_cast<WPARAM>(keys[i % 8].id), 0);
     if (i % 20 == 0) DrainQueue();
   }
   DrainQueue();

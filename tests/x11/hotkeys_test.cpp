@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/x11/x11.h"
 #include "tests/support/recording_form.h"
+#include "tests/support/register_hotkey.h"
 #include "tests/x11/x_client.h"
 
 namespace {
@@ -100,7 +101,7 @@ class Hotkeys : public ::testing::Test {
     label_ = platform::UnitHandle(testforms::RecordingForm(), app::KeyList);
   }
   std::int32_t Register(std::uint32_t virtualKey, std::uint8_t modifiers = 0) {
-    return platform::RegisterHotkey(window_, label_, virtualKey, modifiers);
+    return testsupport::RegisterHotkey(window_, label_, virtualKey, modifiers);
   }
   // What the label received after the input so far has reached the runtime.
   std::vector<std::int32_t> Feedback() {
@@ -271,8 +272,8 @@ class HeldKeys {
   std::vector<KeySym> keys_;
 };
 
-constexpr std::uint8_t kCtrl = platform::kHotkeyCtrl, kShift = platform::kHotkeyShift,
-                       kAlt = platform::kHotkeyAlt, kWin = platform::kHotkeyWin;
+constexpr std::uint8_t kCtrl = platform::kModifierCtrl, kShift = platform::kModifierShift,
+                       kAlt = platform::kModifierAlt, kWin = platform::kModifierWin;
 
 struct Registration {
   platform::HotkeyKey key;

@@ -170,7 +170,7 @@ const platform::Form& HiddenForm() {
     hidden[app::TrainerWindow].visible = false;
     return hidden;
   }();
-  static const platform::Binding bindings[] = {
+  static const platform::EventBinding bindings[] = {
       {app::TrainerWindow, platform::Event::Created, &OnHiddenCreated}};
   static const platform::Form form{units, bindings, app::trainerWindow.gradient,
                                    app::trainerWindow.window};
@@ -237,7 +237,7 @@ struct VisibilityStep {
 TEST_F(Runtime, IsVisibleTellsWhatIsShownNowAsTheServerShowsIt) {
   const platform::Form& form = Load();
   constexpr std::array<platform::UnitId, 4> kUnits{app::TrainerWindow, app::KeyList,
-                                                   app::CreditLine, app::QuiltboxTimer};
+                                                   app::CreditLine, app::FirstRepeatTimer};
   const VisibilityStep steps[] = {
       {"as loaded", -1, false, {true, true, true, false}},
       {"the key list hidden", app::KeyList, false, {true, false, true, false}},

@@ -1,0 +1,138 @@
+#pragma once
+// The trainer: what it does with its window's events (registering the keys bound, turning a press
+// into typed input or showing and hiding the window, the repeats), with everything it keeps from
+// one event to the next. One object, owned by whoever runs it: the program keeps one for its
+// whole run, a test makes a fresh one.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/form.h"
+#include "trainer/bindings.h"
+#include "trainer/game_focus.h"
+#include "trainer/language.h"
+#include "trainer/typist.h"
+
+namespace trainer {
+
+// The units the trainer works on, as the program's form names them: the window it shows and
+// hides, and the unit whose feedback event receives the hotkeys' presses.
+struct WindowUnits {
+  const platform::Form* form = nullptr;
+  platform::UnitId window = 0;
+  platform::UnitId receiver = 0;
+};
+
+// A key registered for a binding: the identifier the system gave it (0: refused).
+struct RegisteredKey {
+  Binding binding;
+  std::int32_t id = 0;
+};
+
+// A code typed every `seconds` while the game is in front.
+struct Repeat {
+  std::string_view code;
+  int seconds = 0;
+};
+inline constexpr std::size_t kMaxRepeats = 2;
+
+struct Repeats {
+  std::array<Repeat, kMaxRepeats> items{};
+  std::size_t count = 0;
+
+  std::span<const Repeat> View() const { return {items.data(), count}; }
+  // False when the list is full.
+  constexpr bool Add(Repeat repeat) {
+    if (count == items.size()) return false;
+    items[count++] = repeat;
+    return true;
+  }
+};
+
+// How the program asks the trainer to run: given once, before the window is built.
+struct Settings {
+  int paceMs = 0;
+  std::string_view game;  // empty: none named
+  Bindings bindings = DefaultBindings();
+  Repeats repeats{};
+  Language language = Language::Chinese;
+};
+
+class Trainer {
+ public:
+  constexpr Trainer() = default;
+  Trainer(const Trainer&) = delete;
+  Trainer& operator=(const Trainer&) = delete;
+
+  // Before the window is built. The game's name and the codes are views the caller keeps.
+  void Configure(const Settings& settings);
+
+  // The window's created event: remembers the units to work on, registers each key bound on
+  // `units.window`, whose presses arrive at `units.receiver`, and starts following the named
+  // game; the caption names the keys the system refused.
+  void Start(const WindowUnits& units);
+
+  // The receiver's feedback event: `id` is the hotkey's identifier.
+  void OnHotkey(std::int32_t id);
+
+  // A double-click on the key list: hides the window.
+  void OnDoubleClick();
+
+  // Repeat number `repeat`'s timer: types its code while the game (when one is named) is in
+  // front; a code being typed goes first.
+  void OnRepeatTimer(std::size_t repeat);
+
+  // Looks where the focus is now; hands the hotkeys back or takes them again, and changes the
+  // caption's note, when that changed.
+  void RefreshGameFocus();
+
+  // The orderly end: a key a paced code holds down is let go of, so none stays down in the game.
+  void Stop() { typist_.Stop(); }
+
+  std::span<const RegisteredKey> Keys() const { return {keys_.data(), keyCount_}; }
+  const Repeats& repeats() const { return repeats_; }
+  Typist& typist() { return typist_; }
+  GameFocus gameFocus() const { return game_.focus; }
+
+ private:
+  struct GameWatch {
+    std::array<char, kMaxGameNameBytes> name{};
+    std::size_t nameSize = 0;
+    GameFocus focus = GameFocus::NoGameNamed;
+    bool hotkeysTaken = true;      // as registered: the keys start out the trainer's
+    bool trainerElevated = false;  // read once: a process's elevation never changes
+
+    std::string_view Name() const { return {name.data(), nameSize}; }
+  };
+
+  static void OnForegroundMayHaveChanged(void* self);
+  static void OnTypingRefusedChange(void* self);
+
+  void Run(const Action& action, std::uint8_t heldModifiers);
+  void SetWindowVisible(bool visible);
+  void NoteRefusedKeys();
+  void NameGame(std::string_view name);
+  void StartFollowingGame();
+  void TakeOrHandBackHotkeys(bool take);
+  bool HotkeysAreTheTrainers() const;
+  bool GameIsInFront() const;
+  void RefreshCaptionNote();
+  std::string_view RefusedNames() const { return {refusedNames_.data(), refusedSize_}; }
+
+  Bindings bindings_ = DefaultBindings();
+  std::array<RegisteredKey, kMaxBindings> keys_{};
+  std::size_t keyCount_ = 0;
+  Repeats repeats_;
+  Language language_ = Language::Chinese;
+  // The names of the keys the system refused, for the caption; UTF-8.
+  std::array<char, 256> refusedNames_{};
+  std::size_t refusedSize_ = 0;
+  WindowUnits units_;
+  Typist typist_;
+  GameWatch game_;
+};
+
+}  // namespace trainer
