@@ -29,7 +29,7 @@ void ConfigureTrainer(const Options& options) {
   trainer::Settings settings;
   settings.paceMs = options.paceMs.value_or(0);
   settings.game = options.game.value_or(std::string_view{});
-  if (options.hotkeys) settings.bindings = *options.hotkeys;
+  settings.bindings = options.hotkeys.value_or(trainer::Bindings{});
   settings.repeats = options.repeats.value_or(trainer::Repeats{});
   settings.language = options.language.value_or(trainer::Language::Chinese);
   ProgramTrainer().Configure(settings);

@@ -59,6 +59,14 @@ bool Put(std::span<char> out, std::size_t& size, std::string_view text) {
 
 }  // namespace
 
+Bindings DefaultBindings() {
+  Bindings bindings;
+  for (const DigitCode& digit : kDigitCodes) {
+    bindings.Add({{digit.key, 0}, Action::Type(digit.code)});
+  }
+  return bindings;
+}
+
 std::optional<platform::HotkeyChord> ParseChord(std::string_view text) {
   platform::HotkeyChord chord;
   for (;;) {

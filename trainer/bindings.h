@@ -49,13 +49,7 @@ struct Bindings {
 };
 
 // The digits, each typing its code: what the trainer binds when the player binds nothing.
-constexpr Bindings DefaultBindings() {
-  Bindings bindings;
-  for (const DigitCode& digit : kDigitCodes) {
-    bindings.Add({{digit.key, 0}, Action::Type(digit.code)});
-  }
-  return bindings;
-}
+Bindings DefaultBindings();
 
 // A key as a player writes it: `0`-`9` (top row), `A`-`Z`, `F1`-`F24` or `Numpad0`-`Numpad9`,
 // after any of `Ctrl+`, `Alt+`, `Shift+`, `Win+` in any order, letter case ignored. nullopt for

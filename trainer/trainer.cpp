@@ -24,6 +24,7 @@ void Trainer::Configure(const Settings& settings) {
 
 void Trainer::Start(const WindowUnits& units) {
   units_ = units;
+  if (bindings_.count == 0) bindings_ = DefaultBindings();
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
   // All at once: a system that confirms each key with its server confirms them together.
@@ -145,8 +146,8 @@ void Trainer::RefreshGameFocus() {
 }
 
 void Trainer::TakeOrHandBackHotkeys(bool take) {
-  if (game_.hotkeysTaken == take) return;
-  game_.hotkeysTaken = take;
+  if (game_.hotkeysHandedBack == !take) return;
+  game_.hotkeysHandedBack = !take;
   for (const RegisteredKey& key : Keys()) {
     if (key.id != 0) platform::EnableHotkey(key.id, take);
   }

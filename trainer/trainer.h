@@ -56,7 +56,7 @@ struct Repeats {
 struct Settings {
   int paceMs = 0;
   std::string_view game;  // empty: none named
-  Bindings bindings = DefaultBindings();
+  Bindings bindings{};  // none: the digits
   Repeats repeats{};
   Language language = Language::Chinese;
 };
@@ -102,7 +102,7 @@ class Trainer {
     std::array<char, kMaxGameNameBytes> name{};
     std::size_t nameSize = 0;
     GameFocus focus = GameFocus::NoGameNamed;
-    bool hotkeysTaken = true;      // as registered: the keys start out the trainer's
+    bool hotkeysHandedBack = false;  // as registered, the keys are the trainer's
     bool trainerElevated = false;  // read once: a process's elevation never changes
 
     std::string_view Name() const { return {name.data(), nameSize}; }
@@ -122,7 +122,9 @@ class Trainer {
   void RefreshCaptionNote();
   std::string_view RefusedNames() const { return {refusedNames_.data(), refusedSize_}; }
 
-  Bindings bindings_ = DefaultBindings();
+  // None: the digits. All of the trainer starts zeroed, so that the program's own costs the
+  // executable no bytes.
+  Bindings bindings_{};
   std::array<RegisteredKey, kMaxBindings> keys_{};
   std::size_t keyCount_ = 0;
   Repeats repeats_;

@@ -18,13 +18,17 @@ struct Hotkey {
 struct HotkeyService {
   HWND receiver = nullptr;
   WNDPROC previous = nullptr;
-  std::int32_t nextId = kFirstHotkeyId;
+  // Identifiers given out so far, from kFirstHotkeyId on: counted from zero, so the service
+  // starts zeroed and costs the executable no bytes.
+  std::int32_t issued = 0;
   Hotkey keys[kMaxHotkeys];
   std::size_t keyCount = 0;
 };
 constinit HotkeyService service;
 
-bool Issued(std::int32_t id) { return id >= kFirstHotkeyId && id < service.nextId; }
+bool Issued(std::int32_t id) {
+  return id >= kFirstHotkeyId && id - kFirstHotkeyId < service.issued;
+}
 
 Hotkey* Find(std::int32_t id) {
   for (std::size_t i = 0; i < service.keyCount; ++i) {
@@ -61,7 +65,7 @@ void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HotkeyHook)));
   }
   for (std::size_t i = 0; i < chords.size(); ++i) {
-    const std::int32_t id = service.nextId++;
+    const std::int32_t id = kFirstHotkeyId + service.issued++;
     ids[i] = 0;
     // The portable names of keys are Windows' virtual keys.
     const UINT systemModifiers = SystemModifiers(chords[i].modifiers);
