@@ -5,7 +5,9 @@
 // stands in for the stock GUI font, both preferring a face that covers Chinese), drawn with Xft
 // into the window's background before it is mapped, as the trainer draws its labels. No label
 // windows, no gradient, no icon, no hotkeys: what this costs beyond the bare window is what
-// fontconfig and Xft cost, and what the trainer costs beyond this is its own.
+// fontconfig and Xft cost, and what the trainer costs beyond this is its own. It links the XTest
+// and RandR libraries as the trainer does (see CMakeLists.txt) without calling them: loading
+// them is the floor's lot as much as the trainer's.
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,5 @@
 #include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -60,7 +61,7 @@ namespace {
 
 // The key's code is its keycode.
 void SendKeyEvent(Display* display, Key key, bool up) {
-  x11::FakeKeyEvent(key.code, !up);
+  XTestFakeKeyEvent(display, key.code, up ? False : True, CurrentTime);
   // Out now, not whenever the loop next waits: a key goes out when it is pressed.
   XFlush(display);
 }
@@ -91,7 +92,9 @@ std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes) {
   Display* display = x11::CurrentDisplay();
   if (!display) return 0;
   for (const KeyStroke& stroke : strokes) {
-    if (stroke.key.code != 0) x11::FakeKeyEvent(stroke.key.code, !stroke.up);
+    if (stroke.key.code != 0) {
+      XTestFakeKeyEvent(display, stroke.key.code, stroke.up ? False : True, CurrentTime);
+    }
   }
   XSync(display, False);
   return strokes.size();

@@ -1,7 +1,9 @@
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,28 @@ namespace {
 // managers answer within a few milliseconds; one that does not is caught by the check after
 // mapping instead, so the wait never holds the window back for long.
 constexpr std::chrono::milliseconds kFrameExtentsWait{200};
+
+struct MonitorsFree {
+  void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
+};
+
+// Monitors as RandR 1.5 lists them, which includes the ones a user marks out within one output;
+// none before that version, or without the extension.
+std::vector<ScreenArea> ReadMonitors(Display* d, Window root) {
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(d, &eventBase, &errorBase) || !XRRQueryVersion(d, &major, &minor) ||
+      major < 1 || (major == 1 && minor < 5)) {
+    return {};
+  }
+  int count = 0;
+  const std::unique_ptr<XRRMonitorInfo, MonitorsFree> info{XRRGetMonitors(d, root, True, &count)};
+  std::vector<ScreenArea> monitors;
+  for (int i = 0; info && i < count; ++i) {
+    const XRRMonitorInfo& m = info.get()[i];
+    monitors.push_back({m.x, m.y, m.width, m.height, m.primary != 0});
+  }
+  return monitors;
+}
 
 // The pointer's place on the root window; off every monitor when it is on another screen.
 ScreenPoint PointerOn(Display* d, Window root) {

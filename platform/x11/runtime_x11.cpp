@@ -145,7 +145,6 @@ void InitRuntime() {
   XInternAtoms(CurrentDisplay(), names.data(), kAtomCount, False, TheRuntime().atoms.data());
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
-  TheRuntime().xtestOpcode = 0;
   TheRuntime().dpi = x11::DpiFromResources(XResourceManagerString(CurrentDisplay()));
 }
 
@@ -201,7 +200,6 @@ int FinishRuntime() {
   TheRuntime().finishedAfterMap = false;
   TheRuntime().display.reset();  // the server frees whatever else the connection held
   TheRuntime().hadWindow = false;
-  TheRuntime().xtestOpcode = 0;
   TheRuntime().modifierMasks.reset();
   TheRuntime().keyboardMap.reset();
   return TheRuntime().exitCode;

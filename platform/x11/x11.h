@@ -172,14 +172,6 @@ int DpiFromResources(const char* resources);
 // The pixel value of a colour in the screen's default visual.
 unsigned long PixelOf(Display* display, Rgb colour);
 
-// Presses (or releases) the key as the keyboard would, through XTest, on the runtime's
-// connection; false when the server has no XTest.
-bool FakeKeyEvent(KeyCode keycode, bool press);
-
-// Monitors as RandR 1.5 lists them, which includes the ones a user marks out within one output;
-// none before that version, or without the extension.
-std::vector<ScreenArea> ReadMonitors(Display* display, Window root);
-
 // Where a new window goes: the monitor the system would place it on (see MonitorForNewWindow),
 // or the whole screen where the server lists no monitors.
 ScreenArea NewWindowMonitor(Display* display, int screen);
@@ -313,7 +305,6 @@ struct Runtime {
   std::optional<std::string> icccmCaption;
   bool finishedAfterMap = false;  // what waits for the first showing is done
   int dpi = kBaseDpi;             // the desktop's scale (Xft.dpi), read once at start
-  int xtestOpcode = 0;            // XTest's major opcode; 0 until asked, -1 when it is missing
   bool hadWindow = false;         // the connection has had a window built on it
 };
 

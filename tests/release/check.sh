@@ -209,6 +209,20 @@ bin=$T/deb/usr/bin/vantrope-trainer
 stripped() { ! readelf -S "$1" | grep -q '\.symtab'; }
 expect "the program is stripped" stripped "$bin"
 expect "no build path in the program" no_build_paths "$bin"
+# Every library the program links comes with a package it depends on, so apt brings each one:
+# the package that holds it on this machine, for the architecture the program is built for.
+libraries_in_depends() {
+  local multiarch named soname owner
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  named=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+  for soname in $(objdump -p "$bin" | sed -n 's/^ *NEEDED *//p'); do
+    owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -1 | cut -d: -f1)
+    [ -n "$owner" ] || { echo "no package here holds $soname"; return 1; }
+    grep -qxF "$owner" <<<"$named" ||
+      { echo "$soname is $owner's, which Depends does not name"; return 1; }
+  done
+}
+expect "every library the program links is in a package it depends on" libraries_in_depends
 gzip_plain() {  # gzip -n: neither a name nor a date in the header
   [ "$(od -An -tx1 -j3 -N5 "$1" | tr -d ' ')" = 0000000000 ]
 }
