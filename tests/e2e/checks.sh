@@ -22,6 +22,17 @@ form_text() {
   echo "$text"
 }
 
+# check_table ARRAY FILE: ARRAY gets the lines of the data file FILE, its comments left out. A
+# file with none, lost or emptied, is a setup failure: a table's suite must not pass by checking
+# nothing.
+check_table() {
+  mapfile -t "$1" < <(grep -v '^#' "$2" 2>/dev/null)
+  eval "[ \${#$1[@]} -gt 0 ]" || check_fail "setup: no cases in $2"
+}
+# The bad command lines every build must refuse, and the argument each error names: ARGS|NAMED
+# lines, ARGS separated by ";".
+CHECK_BAD_ARGUMENTS=$(dirname "${BASH_SOURCE[0]}")/shared/bad_arguments.txt
+
 # Ends the script: exit 1 if any check failed.
 check_finish() {
   if [ "$CHECK_FAILS" -gt 0 ]; then

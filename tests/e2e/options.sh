@@ -74,17 +74,14 @@ check_notice() {
   fi
 }
 
-# The quoted argument with a space stays one argument, as Windows programs split command lines.
-while IFS='|' read -r args how status; do
-  check_notice "$args" "$how" "$status"
-done <<'EOF'
---help|Return|0
---pace=abc|Return|2
---pace=1001|IDOK|2
---pace|IDOK|2
---bogus|Return|2
---pace=4 0|IDOK|2
---pace=20;extra|IDOK|2
-EOF
+check_notice --help Return 0
+# Every bad command line of the shared table, the box dismissed each way in turn. The quoted
+# argument with a space stays one argument, as Windows programs split command lines.
+check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
+how=IDOK
+for row in "${BAD_ARGUMENTS[@]}"; do
+  [ "$how" = IDOK ] && how=Return || how=IDOK
+  check_notice "${row%%|*}" "$how" 2
+done
 
 check_finish

@@ -11,9 +11,12 @@ if ! x_start_window_watcher || ! x_start_target || ! x_mark ||
   check_finish
 fi
 
-while read -ra argv; do
+# Every bad command line of the table both builds refuse.
+check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
+for row in "${BAD_ARGUMENTS[@]}"; do
+  IFS=';' read -ra argv <<<"${row%%|*}"
   x_run_trainer "${argv[@]}"
-  name="'${argv[*]}'"
+  name="${argv[*]@Q}"
   if [ -z "$MADE" ]; then
     check_pass "$name: no window (status $STATUS)"
   else
@@ -25,15 +28,7 @@ while read -ra argv; do
   else
     check_fail "$name: key 3 afterwards typed '$TYPED', want '3'"
   fi
-done <<'EOF_CASES'
---pace=abc
---pace=1001
---pace=
---pace
---pace abc
---bogus
-extra
-EOF_CASES
+done
 
 x_run_trainer --help
 if [ -z "$MADE" ]; then
