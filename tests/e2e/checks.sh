@@ -1,6 +1,6 @@
 # What every end-to-end script needs, for both builds: the shared helpers (waiting on a
-# condition with a deadline, the processes a script started, displays) and counting checks that
-# pass or fail. Source it.
+# condition with a deadline, the processes a script started, displays), counting checks that
+# pass or fail, and the data files the checks compare with. Source it.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -13,12 +13,13 @@ check_fail() {
 
 check_pass() { echo "ok: $*"; }
 
-# The trainer window's text NAME (caption, caption.en), as the form shows it.
-E2E_FORM_TEXTS=$(dirname "${BASH_SOURCE[0]}")/shared/form_texts.txt
-form_text() {
+# check_form_text NAME: the trainer window's text NAME (caption, caption.en), as the form shows
+# it, that checks compare with.
+CHECK_FORM_TEXTS=$(dirname "${BASH_SOURCE[0]}")/shared/form_texts.txt
+check_form_text() {
   local text
-  text=$(sed -n "s/^$1 //p" "$E2E_FORM_TEXTS")
-  [ -n "$text" ] || { echo "FAIL: setup: no text '$1' in $E2E_FORM_TEXTS" >&2; return 1; }
+  text=$(sed -n "s/^$1 //p" "$CHECK_FORM_TEXTS")
+  [ -n "$text" ] || { echo "FAIL: setup: no text '$1' in $CHECK_FORM_TEXTS" >&2; return 1; }
   echo "$text"
 }
 
