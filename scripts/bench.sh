@@ -45,11 +45,10 @@ load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Both Windows builds: the 32-bit one is the product; the one this kernel runs gives the run-time
 # figures. The native build is a release build of its own (the native preset is a debug build).
-build() { cmake --preset "bench-$1" >/dev/null && cmake --build --preset "bench-$1" >/dev/null; }
 vt_log "building"
-build win32
-build win64
-build native
+vt_build bench-win32 >/dev/null
+vt_build bench-win64 >/dev/null
+vt_build bench-native >/dev/null
 [ "$run_preset" = win32 ] ||
   vt_log "this kernel runs only 64-bit code: run-time figures come from the 64-bit build"
 native=$(bench_dir native)

@@ -46,6 +46,22 @@ vt_install_deps() {
   fi
 }
 
+# vt_build PRESET [ARGS...]: configures PRESET quietly (its output shown only when it fails),
+# then builds it with `cmake --build --preset PRESET ARGS...`, whose errors go to stderr as
+# they come.
+vt_build() {
+  local preset=$1 log
+  shift
+  if ! log=$(cmake --preset "$preset" 2>&1); then
+    printf '%s\n' "$log" >&2
+    vt_log "configuring the $preset preset failed"
+    return 1
+  fi
+  cmake --build --preset "$preset" "$@" && return 0
+  vt_log "building the $preset preset failed"
+  return 1
+}
+
 # 32 where this kernel runs 32-bit Wine, else 64: some hosts allow 64-bit user code only.
 vt_wine_bits() {
   if /usr/lib/wine/wine --version >/dev/null 2>&1; then echo 32; else echo 64; fi

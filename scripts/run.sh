@@ -20,15 +20,15 @@ if [ -n "${DISPLAY:-}" ] && [ -z "$wine" ]; then
   # A desktop needs only the native build's packages: no Windows tool chain, no Wine.
   vt_install_deps native
   # An optimised, stripped build without the tests: the program as a user runs it.
-  cmake --preset native-release >/dev/null && cmake --build --preset native-release >/dev/null
+  vt_build native-release >/dev/null
   exec "$VT_ROOT/build/native-release/vantrope-trainer" "$@"
 fi
 
 vt_install_deps wine
 VT_WINE_BITS=$(vt_wine_bits)
 preset=win$VT_WINE_BITS
-cmake --preset win32 >/dev/null && cmake --build --preset win32 >/dev/null
-[ "$preset" = win32 ] || { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" >/dev/null; }
+vt_build win32 >/dev/null
+[ "$preset" = win32 ] || vt_build "$preset" >/dev/null
 build=$VT_ROOT/build/$preset
 trainer=$build/vantrope-trainer.exe
 [ "$preset" = win32 ] || vt_log "this kernel runs only 64-bit code: running the 64-bit build of the same sources"

@@ -15,11 +15,6 @@ step() {
   "$@" || failed+=("$name")
   vt_log "$name: $((SECONDS - start)) s"
 }
-build() {
-  local preset=$1
-  shift
-  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" "$@"
-}
 
 # A step that runs beside the others, at the lowest priority: it takes the processor only while
 # the tests in front wait on windows and keys, which is most of their time. Its output is kept
@@ -57,8 +52,7 @@ VT_WINE_BITS=$(vt_wine_bits)
 export VT_WINE_BITS
 wine_preset=win$VT_WINE_BITS
 windows_builds() {
-  build win32 || { vt_log "the win32 build failed"; return 1; }
-  [ "$wine_preset" = win32 ] || build "$wine_preset" || { vt_log "the $wine_preset build failed"; return 1; }
+  vt_build win32 && { [ "$wine_preset" = win32 ] || vt_build "$wine_preset"; }
 }
 
 # The native program, then the Windows builds and their suites under Wine in front. Beside
@@ -67,17 +61,13 @@ windows_builds() {
 # again, the X11 backend and the native program end to end (a run there also finds memory
 # errors a plain run would not). Both sets of end-to-end suites spend most of their time
 # waiting on windows and keys.
-step "native build" build native --target unit_tests vantrope-trainer
+step "native build" vt_build native --target unit_tests vantrope-trainer
 native_suites() {
   local status=0 start=$SECONDS
   ctest --preset native -L "unit|fuzz" || status=1
   vt_log "native tests: $((SECONDS - start)) s"
   start=$SECONDS
-  if ! nice -n 19 cmake --preset native-asan >/dev/null ||
-    ! nice -n 19 cmake --build --preset native-asan; then
-    vt_log "the native-asan build failed"
-    return 1
-  fi
+  (renice -n 19 -p "$BASHPID" >/dev/null && vt_build native-asan) || return 1
   vt_log "native-asan build: $((SECONDS - start)) s"
   start=$SECONDS
   vt_start_xvfb || return 1

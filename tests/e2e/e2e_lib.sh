@@ -1,5 +1,7 @@
-# Helpers for the end-to-end scripts: start the trainer, the target and the game under Wine,
-# wait for conditions with deadlines, and clean up whatever was started. Source it.
+# What the Wine driver (shared/driver_wine.sh) is built on, and the Windows build's own suites use
+# besides it: Windows programs started under Wine and tracked, the probe that asks the window
+# system, the windows' X ids, the focus as Wine sees it, the game's report. Loaded by the
+# driver; a suite sources shared/driver.sh wine.
 # Expects VT_TRAINER, VT_TARGET, VT_PROBE, VT_WINE_BITS, WINEPREFIX and DISPLAY (and VT_GAME
 # for the scripts that type into the game).
 
@@ -33,14 +35,6 @@ e2e_spawn() {
   vt_track "$SPAWNED_PID"
 }
 
-# Starts the trainer with ARGS (and the caller's environment, e.g. LC_ALL=...) and waits for its
-# window; sets TRAINER_PID and TRAINER_XID. Its output goes to E2E_TRAINER_OUT, if set.
-e2e_start_trainer() {
-  e2e_spawn "${E2E_TRAINER_OUT:-/dev/null}" "$VT_TRAINER" "$@"
-  TRAINER_PID=$SPAWNED_PID
-  vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
-}
-
 # The trainer's outer rectangle and client area on screen, as the window system reports them:
 # sets OUTER and CLIENT to (x y width height).
 e2e_trainer_geometry() {
@@ -52,25 +46,12 @@ e2e_trainer_geometry() {
 }
 e2e_has_trainer_window() { [ -n "$(e2e_trainer_xid)" ]; }
 
-# Ends the trainer started last, if it still runs, and waits until it is gone.
-e2e_stop_trainer() {
-  [ -n "${TRAINER_PID:-}" ] || return 0
-  vt_stop "$TRAINER_PID"
-  TRAINER_PID=
-}
-
 # Starts the target window and waits for it; sets TARGET_XID.
 e2e_start_target() {
   e2e_spawn /dev/null "$VT_TARGET"
   vt_wait 30 e2e_has_target_window && TARGET_XID=$(e2e_target_xid)
 }
 e2e_has_target_window() { [ -n "$(e2e_target_xid)" ]; }
-
-# Waits up to SECONDS for the trainer process to end; sets EXIT_CODE (124: still running).
-e2e_wait_trainer_exit() { vt_wait_exit "$TRAINER_PID" "${1:-15}"; }
-
-# Drops a process that has been waited for from the clean-up list: its id may be reused.
-e2e_forget() { vt_forget "$1"; }
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 
@@ -106,29 +87,10 @@ e2e_focus_as() {
 }
 e2e_root_xid() { xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p'; }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
-# Its edit control fills the middle: a click there only puts the caret at the end of the text.
-e2e_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target" "150 100"; }
 # A click, the last resort, goes to the corner of its note, where a left click does nothing.
 e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION" "$(e2e_trainer_point 370 156)"; }
 
-E2E_CAPTION=$(form_text caption)
-
-# The target's edit text, as typed so far.
-e2e_clear_target() { e2e_probe clear; }
-e2e_text_is() { TEXT=$(e2e_probe text) && [ "$TEXT" = "$1" ]; }
-# Waits until the target's text is WANT and stays so for half a second; sets TEXT.
-e2e_wait_text() {
-  vt_wait "${2:-10}" e2e_text_is "$1" || return 1
-  sleep 0.5
-  e2e_text_is "$1"
-}
-# True once the text is non-empty and unchanged for half a second; sets TEXT.
-e2e_text_settled() {
-  vt_settled e2e_probe text
-  local settled=$?
-  TEXT=$SETTLED
-  return $settled
-}
+E2E_CAPTION=$(check_form_text caption)
 
 # The key log the target should show for a code: its letters' virtual keys, e.g. "51 55".
 e2e_code_keys() {
@@ -144,9 +106,11 @@ e2e_code_vks() {
   echo "${out[*]}"
 }
 
-e2e_trainer_visible() { e2e_probe window | grep -qx 'visible 1'; }
-e2e_trainer_hidden() { e2e_probe window | grep -qx 'visible 0'; }
-e2e_trainer_alive() { kill -0 "$TRAINER_PID" 2>/dev/null; }
+# True once a trainer that had something to say shows its message box; sets NOTICE to the
+# probe's report of it: its title, icon and text, one a line, each after its name.
+e2e_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
+# e2e_notice_field NAME: that box's title, icon or text.
+e2e_notice_field() { sed -n "s/^$1 //p" <<<"$NOTICE"; }
 
 # Succeeds if COMMAND keeps succeeding for SECONDS: the check that something does not happen,
 # made after a barrier has shown the input reached the trainer.
@@ -166,12 +130,6 @@ e2e_holds() {
 # Wine draws the frame itself, so the X window is the whole window, not the client area.
 e2e_trainer_point() { echo $((CLIENT[0] - OUTER[0] + $1)) $((CLIENT[1] - OUTER[1] + $2)); }
 
-# Double-clicks the trainer's client point (X, Y).
-e2e_double_click() {
-  xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point "$1" "$2") \
-    click --repeat 2 --delay 50 1
-}
-
 # Waits until everything sent to the trainer's X window so far has reached its input queue:
 # a middle-button press goes after it in the same X stream, and Wine records the press as
 # soon as the trainer queues it. The trainer does nothing with the middle button.
@@ -187,21 +145,14 @@ e2e_vk_pressed() { [ "$(e2e_probe pressed "$1")" = 1 ]; }
 e2e_vk_released() { [ "$(e2e_probe pressed "$1")" = 0 ]; }
 
 # The game (game.cpp) reports on its stdout every letter and top-row digit each way of reading
-# the keyboard saw go down. A script marks where a case starts and reads what came after.
+# the keyboard saw go down. drv_clear_game marks where a case starts; what came after is read.
 E2E_GAME_OUT=$E2E_TMP/game.out
 e2e_game_xid() { xdotool search --onlyvisible --name '^VT Game$' 2>/dev/null | head -1; }
 e2e_game_ready() { grep -q '^ready' "$E2E_GAME_OUT" && [ -n "$(e2e_game_xid)" ]; }
 
-# Starts the game and waits until its window is shown and every way is set up; sets GAME_XID.
-e2e_start_game() {
-  e2e_spawn "$E2E_GAME_OUT" "$VT_GAME"
-  vt_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
-}
-e2e_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
 # What went wrong in the game's set-up, for a setup failure's message.
 e2e_game_errors() { grep '^error' "$E2E_GAME_OUT" | tr -d '\r' | tr '\n' ';'; }
 
-e2e_game_mark() { GAME_MARK=$(wc -l <"$E2E_GAME_OUT"); }
 # The letters WAY has seen go down since the mark, in order, e.g. QUILTBOX.
 e2e_game_seen() {
   tail -n "+$((GAME_MARK + 1))" "$E2E_GAME_OUT" | tr -d '\r' |

@@ -32,16 +32,15 @@ if drv_start_game && VT_TRAINER=$trainer_copy drv_start_trainer; then
 else
   check_fail "the settings file: setup: no game or no trainer: $(e2e_game_errors)"
 fi
-e2e_stop_trainer
+drv_stop_trainer
 
 # A bad line: a box naming the file and the line, nothing registered, exit 2 once dismissed.
 printf 'game = 我的游戏.exe\r\nspeed = 3\r\n' >"$dir/修改器.ini"
-e2e_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
 e2e_spawn /dev/null "$trainer_copy"
 TRAINER_PID=$SPAWNED_PID
 if vt_wait 30 e2e_notice_shown; then
-  text=$(sed -n 's/^text //p' <<<"$NOTICE")
-  icon=$(sed -n 's/^icon //p' <<<"$NOTICE")
+  text=$(e2e_notice_field text)
+  icon=$(e2e_notice_field icon)
   if [[ $text == *"修改器.ini"* && $text == *"line 2"* && $icon == error ]]; then
     check_pass "a bad settings line: an error box: $text"
   else
@@ -49,15 +48,15 @@ if vt_wait 30 e2e_notice_shown; then
   fi
   [ -z "$(e2e_probe window)" ] || check_fail "a bad settings line: a trainer window exists"
   e2e_probe dismiss
-  if e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = 2 ]; then
+  if drv_wait_trainer_exit 15 && [ "$EXIT_CODE" = 2 ]; then
     check_pass "a bad settings line: dismissed, the process ends with 2"
   else
     check_fail "a bad settings line: exit code $EXIT_CODE, want 2"
-    e2e_stop_trainer
+    drv_stop_trainer
   fi
 else
   check_fail "a bad settings line: no message box"
-  e2e_stop_trainer
+  drv_stop_trainer
 fi
 
 check_finish

@@ -13,23 +13,23 @@ source "$(dirname "$0")/shared/instance_checks.sh"
 
 # The trainer in the background behind the target, then started again: it comes to the front.
 check_second_start_behind() {
-  if ! e2e_focus_target; then
+  if ! drv_focus_target; then
     check_fail "second start, trainer behind: setup: the target is not the foreground window"
     return
   fi
-  check_handover "second start, trainer behind"
+  check_handover "second start, trainer behind" 6 tornado
 }
 
 if ! e2e_start_target; then
   check_fail "setup: no target window"
   check_finish
 fi
-if ! e2e_start_trainer; then
+if ! drv_start_trainer; then
   check_fail "setup: no trainer window"
   check_finish
 fi
 check_second_start_behind
-e2e_stop_trainer
+drv_stop_trainer
 
 # An elevated trainer's mutex is closed to a start that is not elevated; a mutex whose security
 # grants no one anything stands for it. That start hands over as any second start does: it ends
@@ -40,11 +40,7 @@ locker=$SPAWNED_PID
 if ! vt_wait 30 grep -q held "$lockout"; then
   check_fail "setup: the probe could not hold the session's mutex ($(tr -d '\r' <"$lockout"))"
 else
-  drv_second_start
-  [ "$SECOND_CODE" = 0 ] && check_pass "a start refused the mutex ends with 0" ||
-    check_fail "a start refused the mutex: exit code $SECOND_CODE, want 0"
-  [ "$MOST" = 0 ] && check_pass "a start refused the mutex opens no window" ||
-    check_fail "a start refused the mutex: trainer windows at one time: $MOST, want 0"
+  check_second_start "a start refused the mutex" 0 0
 fi
 vt_stop "$locker"
 
@@ -68,32 +64,25 @@ else
   vt_wait_exit "$limited_pid" 20
   [ "$EXIT_CODE" = 0 ] && check_pass "elevated start: the trainer that is not elevated ends with 0" ||
     check_fail "elevated start: the trainer that is not elevated ended with $EXIT_CODE, want 0"
-  e2e_forget "$limited_pid"
-  vt_wait 30 e2e_has_trainer_window && kill -0 "$TRAINER_PID" 2>/dev/null &&
+  vt_forget "$limited_pid"
+  vt_wait 30 e2e_has_trainer_window && drv_trainer_alive &&
     check_pass "elevated start: runs in its place" ||
     check_fail "elevated start: no trainer runs after the replacement"
   vt_stop "$watcher"
   most=$(tr -d '\r' <"$watch" | tail -1)
   [ "$most" = 1 ] && check_pass "elevated start: one trainer window at a time" ||
     check_fail "elevated start: trainer windows at one time: $most, want 1"
-  e2e_clear_target
-  if ! e2e_focus_target; then
-    check_fail "elevated start: setup: the target is not the foreground window"
-  else
-    xdotool key 6
-    e2e_wait_text tornado && check_pass "elevated start: hotkey 6 types" ||
-      check_fail "elevated start: hotkey 6 typed '$TEXT', want 'tornado'"
-  fi
+  check_still_types "elevated start"
 
   e2e_spawn "$limited" "$VT_PROBE" limited "$VT_TRAINER"
   limited_pid=$SPAWNED_PID
   vt_wait_exit "$limited_pid" 30
-  e2e_forget "$limited_pid"
+  vt_forget "$limited_pid"
   grep -q "elevated 0" "$limited" && [ "$EXIT_CODE" = 0 ] &&
     check_pass "a start that is not elevated hands over to an elevated trainer with 0" ||
     check_fail "a start that is not elevated: exit code $EXIT_CODE ($(tr -d '\r' <"$limited"))"
-  kill -0 "$TRAINER_PID" 2>/dev/null && check_pass "the elevated trainer keeps running" ||
+  drv_trainer_alive && check_pass "the elevated trainer keeps running" ||
     check_fail "the elevated trainer ended"
-  e2e_stop_trainer
+  drv_stop_trainer
 fi
 check_finish

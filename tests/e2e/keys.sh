@@ -19,8 +19,8 @@ check_feedback() {
   local id want
   while read -r id want; do
     [ "$want" = - ] && want=""
-    e2e_clear_target
-    if ! e2e_focus_target; then
+    drv_clear_target
+    if ! drv_focus_target; then
       check_fail "feedback $id: setup: the target is not the foreground window"
       continue
     fi
@@ -28,19 +28,19 @@ check_feedback() {
     xdotool key 7
     # The marker is the test's, not the trainer's: once in a clean run Wine lost it although it
     # reported the target in front. Lost with nothing else typed, it is given again, with a note.
-    if ! e2e_wait_text "${want}7" && [ "$TEXT" = "$want" ] && e2e_focus_target; then
+    if ! drv_wait_typed "${want}7" && [ "$TYPED" = "$want" ] && drv_focus_target; then
       echo "note: feedback $id: the marker key 7 did not arrive; pressed again"
       xdotool key 7
     fi
-    if e2e_wait_text "${want}7" && e2e_trainer_visible; then
+    if drv_wait_typed "${want}7" && drv_trainer_shown; then
       check_pass "feedback $id types '$want' and leaves the window shown"
     else
-      check_fail "feedback $id: got '$TEXT', want '${want}7'; $(e2e_probe window | grep visible)"
+      check_fail "feedback $id: got '$TYPED', want '${want}7'; $(e2e_probe window | grep visible)"
     fi
   done
 }
 
-if ! e2e_start_target || ! e2e_start_trainer; then
+if ! e2e_start_target || ! drv_start_trainer; then
   check_fail "setup: the target or the trainer did not show its window"
   check_finish
 fi
@@ -57,35 +57,32 @@ EOF
 # A digit another program registered first. The holder says when it has the key and when a
 # press reached it; key 4, pressed after that without clearing, shows whether anything else
 # arrived for key 3.
-e2e_stop_trainer
-holder_out=$E2E_TMP/holder.out
-e2e_spawn "$holder_out" "$VT_PROBE" hold 3
-holder_pid=$SPAWNED_PID
-if ! vt_wait 15 grep -q '^held 3' "$holder_out" || ! e2e_start_trainer; then
-  check_fail "setup: the holder did not take key 3 ($(cat "$holder_out")) or no trainer window"
+drv_stop_trainer
+if ! drv_hold_elsewhere 3 || ! drv_start_trainer; then
+  check_fail "setup: the holder did not take key 3 ($(cat "$DRV_HOLDER_OUT")) or no trainer window"
   check_finish
 fi
-e2e_clear_target
-if ! e2e_focus_target; then
+drv_clear_target
+if ! drv_focus_target; then
   check_fail "key 3 held elsewhere: setup: the target is not the foreground window"
 else
   xdotool key 3
-  if ! vt_wait 10 grep -q '^hotkey' "$holder_out"; then
+  if ! vt_wait 10 grep -q '^hotkey' "$DRV_HOLDER_OUT"; then
     check_fail "key 3 held elsewhere: the holder never received the press"
   else
     xdotool key 4
-    e2e_wait_text crispwaffles
+    drv_wait_typed crispwaffles
     log=$(e2e_probe keys)
-    if [ "$TEXT" = crispwaffles ] && [ "$log" = "$(e2e_code_keys CRISPWAFFLES)" ]; then
+    if [ "$TYPED" = crispwaffles ] && [ "$log" = "$(e2e_code_keys CRISPWAFFLES)" ]; then
       check_pass "key 3 held elsewhere types nothing; hotkey 4 still works"
     else
-      check_fail "key 3 held elsewhere, then 4: got text '$TEXT' keys '$log', want 'crispwaffles'"
+      check_fail "key 3 held elsewhere, then 4: got text '$TYPED' keys '$log', want 'crispwaffles'"
     fi
   fi
 fi
 check_hotkeys "" <<<"$(grep -v '^[34] ' <<<"$HOTKEYS")"
-e2e_stop_trainer
-vt_stop "$holder_pid"
+drv_stop_trainer
+drv_release_elsewhere
 
 # ---- A modifier held past the trainer's wait, as the system receives the keys ----
 # Let go of and pressed again around the code, each as the key it is: the right Ctrl with its
@@ -97,20 +94,20 @@ hook_out=$E2E_TMP/hook.out
 e2e_spawn "$hook_out" "$VT_PROBE" hook
 hook_pid=$SPAWNED_PID
 if ! vt_wait 15 grep -q '^hooked' "$hook_out" ||
-  ! e2e_start_trainer --hotkey="Ctrl+3 QUILTBOX" --hotkey="Alt+4 GOBLET"; then
+  ! drv_start_trainer --hotkey="Ctrl+3 QUILTBOX" --hotkey="Alt+4 GOBLET"; then
   check_fail "held modifiers: setup: no keyboard hook ($(cat "$hook_out")) or no trainer window"
 else
   # how | the press | the code | what the injected events must hold, and must not, as grep -E
   while IFS='|' read -r how press code must mustnot; do
-    e2e_clear_target
-    if ! e2e_focus_target; then
+    drv_clear_target
+    if ! drv_focus_target; then
       check_fail "$how: setup: the target is not the foreground window"
       continue
     fi
     seen=$(wc -l <"$hook_out")
     xdotool $press
-    e2e_wait_text "$code" && check_pass "$how types '$code'" ||
-      check_fail "$how: got '$TEXT', want '$code'"
+    drv_wait_typed "$code" && check_pass "$how types '$code'" ||
+      check_fail "$how: got '$TYPED', want '$code'"
     injected=$(tail -n +$((seen + 1)) "$hook_out" | tr -d '\r' | grep ' injected$' | tr '\n' ',')
     if grep -qE "$must" <<<"$injected" && ! grep -qE "$mustnot" <<<"$injected"; then
       check_pass "$how: the injected events match /$must/ and not /$mustnot/"

@@ -5,7 +5,7 @@
 # and by scan code, DirectInput's buffer) and, paced, every way; a Wine window that is not the
 # game keeps its digit. Needs VT_NATIVE_TRAINER, the native program; skipped without it.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/shared/driver.sh" wine
 
 if [ ! -x "${VT_NATIVE_TRAINER:-}" ]; then
   echo "SKIP: VT_NATIVE_TRAINER does not name the native program"
@@ -28,20 +28,21 @@ stop_native() { vt_stop "$NATIVE_PID"; }
 # The native trainer says it waits for the game while another program is in front.
 native_waiting() { xdotool getwindowname "$(native_xid)" 2>/dev/null | grep -q "$GAME_NAME"; }
 
-# Presses 3 with the game in front; every way in WAYS must see the code, once the game settled.
+# check_ways_see_native_code WHAT TRIES WAYS...: presses 3 with the game in front; every way in
+# WAYS must see the code the native trainer types, once the game settled.
 # Polled ways may miss a key a late frame did not catch, so they get up to TRIES presses.
-check_game_sees() {
+check_ways_see_native_code() {
   local what=$1 tries=$2 way try missing
   shift 2
   for ((try = 1; try <= tries; try++)); do
     # Without a window manager to announce the window in front, the trainer looks every 200 ms,
     # and takes its keys back once it has seen the game there: it must have seen another window
     # first (its caption waits for the game) and then the game.
-    if ! { e2e_focus_target && vt_wait 5 native_waiting; }; then
+    if ! { drv_focus_target && vt_wait 5 native_waiting; }; then
       check_fail "$what: setup: the trainer did not see another window in front"
       return
     fi
-    if ! e2e_focus_game; then
+    if ! drv_focus_game; then
       check_fail "$what: setup: the game is not the foreground window ($(e2e_probe foreground))"
       return
     fi
@@ -49,7 +50,7 @@ check_game_sees() {
       check_fail "$what: setup: the trainer did not see the game in front"
       return
     fi
-    e2e_game_mark
+    drv_clear_game
     xdotool key 3
     vt_wait 10 eval '[ "$(e2e_game_seen msg)" = "$CODE" ]'
     vt_wait 5 e2e_game_quiet
@@ -61,7 +62,7 @@ check_game_sees() {
     check_fail "$what: after $tries tries: ${missing[*]}"
 }
 
-if ! e2e_start_game; then
+if ! drv_start_game; then
   check_fail "setup: the game did not get ready: $(e2e_game_errors)"
   check_finish
 fi
@@ -76,15 +77,15 @@ while IFS='|' read -r pace tries ways; do
     check_fail "$what: setup: the native trainer's window did not show"
     continue
   fi
-  check_game_sees "$what" "$tries" $ways
+  check_ways_see_native_code "$what" "$tries" $ways
   # Another Wine window in front: the digit is its own, and the trainer's caption says so.
-  e2e_clear_target
-  if ! e2e_focus_target; then
+  drv_clear_target
+  if ! drv_focus_target; then
     check_fail "$what: setup: the target is not the foreground window"
   else
     xdotool key 3
-    e2e_wait_text 3 && check_pass "$what: another window keeps its 3" ||
-      check_fail "$what: another window got '$TEXT', want '3'"
+    drv_wait_typed 3 && check_pass "$what: another window keeps its 3" ||
+      check_fail "$what: another window got '$TYPED', want '3'"
     vt_wait 5 native_waiting && check_pass "$what: the caption waits for the game" ||
       check_fail "$what: the caption is '$(xdotool getwindowname "$(native_xid)")'"
   fi

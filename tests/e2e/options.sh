@@ -5,11 +5,7 @@
 # 0 for --help and 2 for a bad argument. The box's icon and text are the shared suite's
 # (shared/options.sh), for both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
-
-e2e_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
-notice_field() { sed -n "s/^$1 //p" <<<"$NOTICE"; }
-e2e_box_xid() { xdotool search --onlyvisible --name '^Vantrope' 2>/dev/null | head -1; }
+source "$(dirname "$0")/shared/driver.sh" wine
 
 # ARGS (separated by ;, so that one may hold a space), how the box is dismissed and the exit
 # status that must follow.
@@ -23,12 +19,12 @@ check_notice() {
   TRAINER_PID=$SPAWNED_PID
   if ! vt_wait 30 e2e_notice_shown; then
     check_fail "$name: no message box"
-    e2e_stop_trainer
+    drv_stop_trainer
     return
   fi
   local title text
-  title=$(notice_field title)
-  text=$(notice_field text)
+  title=$(e2e_notice_field title)
+  text=$(e2e_notice_field text)
   if [ "$title" = "$E2E_CAPTION" ]; then
     check_pass "$name: a box titled with the caption"
   else
@@ -36,55 +32,50 @@ check_notice() {
   fi
 
   # Nothing of the trainer meanwhile: no window of its class, shown or not, and key 3 is free.
-  local holder_out=$E2E_TMP/holder.out holder
-  e2e_spawn "$holder_out" "$VT_PROBE" hold 3
-  holder=$SPAWNED_PID
+  drv_hold_elsewhere 3
+  local held=$?
   if [ -n "$(e2e_probe window)" ]; then
     check_fail "$name: a trainer window exists while the box is up"
-  elif ! vt_wait 15 grep -q '^held 3' "$holder_out"; then
-    check_fail "$name: key 3 is not free while the box is up: $(cat "$holder_out")"
+  elif [ $held != 0 ]; then
+    check_fail "$name: key 3 is not free while the box is up: $(cat "$DRV_HOLDER_OUT")"
   else
     check_pass "$name: no trainer window, and another program can take key 3"
   fi
-  kill "$holder" 2>/dev/null
-  wait "$holder" 2>/dev/null
-  e2e_forget "$holder"
+  drv_release_elsewhere
 
-  if ! e2e_trainer_alive; then
+  if ! drv_trainer_alive; then
     check_fail "$name: the process ended before the box was dismissed"
-    e2e_wait_trainer_exit 1
+    drv_wait_trainer_exit 1
     return
   fi
   case $how in
     Return)
-      if ! e2e_focus_as "$(e2e_box_xid)" "$E2E_CAPTION"; then
+      # The box is titled as the trainer's window is, and that window does not exist.
+      if ! e2e_focus_as "$(e2e_trainer_xid)" "$E2E_CAPTION"; then
         check_fail "$name: setup: the box is not the foreground window ($(e2e_probe foreground))"
-        e2e_stop_trainer
+        drv_stop_trainer
         return
       fi
       xdotool key Return
       ;;
     IDOK) e2e_probe dismiss ;;
   esac
-  if e2e_wait_trainer_exit 15 && [ "$EXIT_CODE" = "$want_status" ]; then
+  if drv_wait_trainer_exit 15 && [ "$EXIT_CODE" = "$want_status" ]; then
     check_pass "$name: $how dismisses the box and the process ends with $want_status"
   else
     check_fail "$name: after $how, exit code $EXIT_CODE, want $want_status (124: still running)"
-    e2e_stop_trainer
+    drv_stop_trainer
   fi
 }
 
-# The quoted argument with a space stays one argument, as Windows programs split command lines.
-while IFS='|' read -r args how status; do
-  check_notice "$args" "$how" "$status"
-done <<'EOF'
---help|Return|0
---pace=abc|Return|2
---pace=1001|IDOK|2
---pace|IDOK|2
---bogus|Return|2
---pace=4 0|IDOK|2
---pace=20;extra|IDOK|2
-EOF
+check_notice --help Return 0
+# Every bad command line of the shared table, the box dismissed each way in turn. The quoted
+# argument with a space stays one argument, as Windows programs split command lines.
+check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
+how=IDOK
+for row in "${BAD_ARGUMENTS[@]}"; do
+  [ "$how" = IDOK ] && how=Return || how=IDOK
+  check_notice "${row%%|*}" "$how" 2
+done
 
 check_finish

@@ -5,7 +5,7 @@
 # nothing more. Hiding mid-code, closing mid-code and a held hotkey are the shared suite's
 # (shared/pacing.sh), for both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/shared/driver.sh" wine
 
 seen_at_least() {
   local seen
@@ -21,7 +21,7 @@ wait_seen() {
 # Succeeds while WAY's letters are still SEEN: nothing more arrives.
 still_seen() { [ "$(e2e_game_seen "$1")" = "$2" ]; }
 
-target_has_text() { [ -n "$(e2e_probe text)" ]; }
+target_has_text() { [ -n "$(drv_target_text)" ]; }
 
 # Key 9 (22 letters) at 40 ms, about two seconds of typing, into the target: the trainer answers
 # messages sent with a 500 ms timeout all along, and the code still arrives whole. This runs
@@ -34,7 +34,7 @@ check_answers_while_typing() {
     return
   fi
   target=$SPAWNED_PID
-  if ! e2e_start_trainer --pace=40 || ! e2e_focus_target; then
+  if ! drv_start_trainer --pace=40 || ! drv_focus_target; then
     check_fail "answering: setup: no trainer window, or the target not in front"
   else
     xdotool key 9
@@ -42,7 +42,7 @@ check_answers_while_typing() {
       check_fail "answering: setup: key 9 typed nothing"
     else
       pings=$(e2e_probe ping 3 | tr '\n' ' ')
-      during=$(e2e_probe text)
+      during=$(drv_target_text)
       if [ "$pings" != "answered answered answered " ]; then
         check_fail "answering: while typing, messages got: $pings(at '$during')"
       elif [ "${#during}" -ge "${#code}" ]; then
@@ -50,14 +50,12 @@ check_answers_while_typing() {
       else
         check_pass "answering: 3 messages answered within 500 ms each while typing (at '$during')"
       fi
-      e2e_wait_text "$code" 15 && check_pass "answering: the code arrives whole" ||
-        check_fail "answering: the target got '$TEXT', want '$code'"
+      drv_wait_typed "$code" 40 && check_pass "answering: the code arrives whole" ||
+        check_fail "answering: the target got '$TYPED', want '$code'"
     fi
   fi
-  e2e_stop_trainer
-  kill "$target" 2>/dev/null
-  wait "$target" 2>/dev/null
-  e2e_forget "$target"
+  drv_stop_trainer
+  vt_stop "$target"
 }
 
 # Key 9 again, into the game: key 4 pressed while it types is dropped, checked to have been
@@ -65,16 +63,16 @@ check_answers_while_typing() {
 # DirectInput's buffer, which gets every key whichever window has the focus.
 check_busy_trainer() {
   local code=PUMPKINLANTERNSGLOWDIM during
-  if ! e2e_start_trainer --pace 40 || ! e2e_focus_game; then
+  if ! drv_start_trainer --pace 40 || ! drv_focus_game; then
     check_fail "busy trainer: setup: no trainer window, or the game not in front"
-    e2e_stop_trainer
+    drv_stop_trainer
     return
   fi
-  e2e_game_mark
+  drv_clear_game
   xdotool key 9
   if ! vt_wait 5 e2e_game_seen_some dibuf; then
     check_fail "busy trainer: setup: key 9 typed nothing"
-    e2e_stop_trainer
+    drv_stop_trainer
     return
   fi
 
@@ -95,7 +93,7 @@ check_busy_trainer() {
   elif [ "$SEEN" = "$code" ]; then
     check_pass "busy trainer: key 4, pressed while typing (at '$during'), typed nothing"
   fi
-  e2e_stop_trainer
+  drv_stop_trainer
 }
 
 # The session ending at 400 ms while the code's third letter (I) is held: Windows ends the
@@ -103,21 +101,21 @@ check_busy_trainer() {
 # stop typing. DirectInput's buffer tells what was typed.
 check_end_of_session_mid_code() {
   local how=end-of-session letters=quiltbox
-  if ! e2e_start_trainer --pace=400; then
+  if ! drv_start_trainer --pace=400; then
     check_fail "$how mid-code: setup: no trainer window"
     return
   fi
-  if ! e2e_focus_game; then
+  if ! drv_focus_game; then
     check_fail "$how mid-code: setup: the game is not the foreground window"
-    e2e_stop_trainer
+    drv_stop_trainer
     return
   fi
-  e2e_game_mark
+  drv_clear_game
   xdotool key 3
   # The end of the session has been answered once the probe returns.
   if [ "$(e2e_probe await 73 endsession)" != down ]; then
     check_fail "$how mid-code: setup: the I of QUILTBOX never went down"
-    e2e_stop_trainer
+    drv_stop_trainer
     return
   fi
   local down vks
@@ -133,11 +131,11 @@ check_end_of_session_mid_code() {
   else
     check_fail "$how mid-code: the game saw '$(e2e_game_seen dibuf)', want 'QUI' and no more"
   fi
-  e2e_stop_trainer
+  drv_stop_trainer
 }
 
 check_answers_while_typing
-if ! e2e_start_game; then
+if ! drv_start_game; then
   check_fail "setup: the game did not get ready: $(e2e_game_errors)"
   check_finish
 fi

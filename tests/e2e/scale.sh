@@ -5,7 +5,7 @@
 # the key list's nine lines all drawn inside the label, counted from the screen by the digits
 # that start them.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/shared/driver.sh" wine
 
 BASE_PREFIX=$WINEPREFIX
 scaled() { echo $((($1 * $2 + 48) / 96)); }
@@ -62,7 +62,7 @@ check_scale() {
     check_fail "$name: setup: no prefix at that scale"
     return
   fi
-  if ! LC_ALL=zh_CN.UTF-8 e2e_start_trainer; then
+  if ! LC_ALL=zh_CN.UTF-8 drv_start_trainer; then
     check_fail "$name: setup: no trainer window"
     end_prefix
     return
@@ -107,7 +107,7 @@ check_scale() {
   else
     check_fail "$name: no screenshot"
   fi
-  e2e_stop_trainer
+  drv_stop_trainer
   end_prefix
 }
 

@@ -4,14 +4,14 @@
 # repeat, the English caption, a hidden start) is the shared suite's (shared/settings.sh), for
 # both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/shared/driver.sh" wine
 
-if e2e_start_trainer --language=en; then
+if drv_start_trainer --language=en; then
   texts=$(e2e_probe texts)
   [[ $texts == *"1 Mystery weapon"* ]] && check_pass "English: the key list" ||
     check_fail "English: texts '$texts'"
 else
   check_fail "English: no trainer window"
 fi
-e2e_stop_trainer
+drv_stop_trainer
 check_finish

@@ -4,12 +4,12 @@
 # key list's uncovered strip that change nothing. Double-clicks on the strip hiding it are the
 # shared suite's (shared/window.sh), for both builds.
 set -u
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/shared/driver.sh" wine
 
-EXPECTED_TEXTS="caption $(form_text caption)
-VantropeLabel $(form_text note)
-VantropeLabel $(form_text credit)
-VantropeLabel $(form_text keylist)"
+EXPECTED_TEXTS="caption $(check_form_text caption)
+VantropeLabel $(check_form_text note)
+VantropeLabel $(check_form_text credit)
+VantropeLabel $(check_form_text keylist)"
 
 # Glyph-free client regions (x y width height) whose colours the layout fixes: the top rows
 # (background left of the credit line, then each label's first rows), a column of each label
@@ -60,7 +60,7 @@ painted_as_laid_out() {
 
 check_window_in_locale() {
   local locale=$1
-  if ! LC_ALL=$locale e2e_start_trainer; then
+  if ! LC_ALL=$locale drv_start_trainer; then
     check_fail "$locale: setup: no trainer window"
     return
   fi
@@ -80,7 +80,7 @@ check_window_in_locale() {
   else
     check_fail "$locale: colours differ (client coordinates):"$'\n'"$MISMATCHES"
   fi
-  e2e_stop_trainer
+  drv_stop_trainer
 }
 
 # Double-clicks elsewhere change nothing. Each is followed by a barrier that shows the clicks
@@ -90,19 +90,19 @@ check_window_in_locale() {
 check_inert_double_clicks() {
   local x y what barrier
   while read -r x y what; do
-    if ! { e2e_trainer_alive || e2e_start_trainer; }; then
+    if ! { drv_trainer_alive || drv_start_trainer; }; then
       check_fail "double-click on $what: setup: no trainer window"
       continue
     fi
-    e2e_double_click "$x" "$y"
+    drv_double_click "$x" "$y"
     e2e_trainer_barrier
     barrier=$?
-    if e2e_trainer_hidden; then
+    if drv_trainer_hidden; then
       check_fail "double-click on $what ($x,$y) hid the window"
-      e2e_stop_trainer
+      drv_stop_trainer
     elif [ $barrier != 0 ]; then
       check_fail "double-click on $what ($x,$y): setup: the trainer did not receive the clicks"
-    elif e2e_holds 1 e2e_trainer_visible; then
+    elif e2e_holds 1 drv_trainer_shown; then
       check_pass "double-click on $what ($x,$y) leaves the window shown"
     else
       check_fail "double-click on $what ($x,$y) hid the window"
@@ -115,12 +115,12 @@ check_inert_double_clicks() {
 50  0   the top row above the key list
 60  155 the band below the labels
 EOF
-  if e2e_trainer_alive; then
-    e2e_double_click 60 76
-    vt_wait 5 e2e_trainer_hidden ||
+  if drv_trainer_alive; then
+    drv_double_click 60 76
+    vt_wait 5 drv_trainer_hidden ||
       check_fail "after the inert double-clicks the strip no longer hides the window"
   fi
-  e2e_stop_trainer
+  drv_stop_trainer
 }
 
 if ! e2e_start_target; then

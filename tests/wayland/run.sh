@@ -64,6 +64,34 @@ wl_ended() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/nu
 
 chmod 0700 "$WL_RUN"
 [ -z "${AS_USER[*]}" ] || chown "$WL_USER:" "$WL_RUN"
+
+# What the user runs and reads is copied into its runtime directory: the checkout and its build
+# tree may sit where only root can enter (root's home, a private temporary folder). The copies
+# keep their names; the leak suppressions the sanitizers read go along.
+wl_copy_for_user() {
+  local program copies=()
+  mkdir "$WL_RUN/bin" || return 1
+  for program in VT_TRAINER VT_HELPER VT_KEYBOARD; do
+    cp "${!program}" "$WL_RUN/bin/" || return 1
+    printf -v "$program" '%s' "$WL_RUN/bin/$(basename "${!program}")"
+    copies+=("${!program}")
+  done
+  if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]*) ]]; then
+    cp "${BASH_REMATCH[2]}" "$WL_RUN/lsan.supp" || return 1
+    LSAN_OPTIONS=${LSAN_OPTIONS/"suppressions=${BASH_REMATCH[2]}"/"suppressions=$WL_RUN/lsan.supp"}
+    export LSAN_OPTIONS
+    copies+=("$WL_RUN/lsan.supp")
+  fi
+  [ -n "${AS_USER[*]}" ] || return 0
+  chown "$WL_USER:" "$WL_RUN/bin" "${copies[@]}" || return 1
+  # Asked as the user itself: a copy it cannot run would only show as a window that never comes.
+  "${AS_USER[@]}" test -x "$VT_TRAINER" -a -x "$VT_HELPER" -a -x "$VT_KEYBOARD"
+}
+if ! wl_copy_for_user; then
+  echo "FAIL: setup: the programs could not be copied where $WL_USER can run them ($WL_RUN)"
+  exit 1
+fi
+
 # A file a process of the user opens itself, emptied.
 wl_file() {
   : >"$1" && { [ -z "${AS_USER[*]}" ] || chown "$WL_USER:" "$1"; }

@@ -1,17 +1,22 @@
 # What a suite written once for both builds runs on: the driver its first argument names (wine:
 # the Windows build under Wine; x11: the native program), each defining the same drv_ functions
-# over its own system's tools. Source it from a suite with the suite's arguments.
+# over its own system's tools, the few that are the same on both defined here. Source it from a
+# suite with the suite's arguments; a system's own suites source it too, with their system's
+# name, and use its library (e2e_lib.sh, x11/e2e/lib.sh) only for what the drivers do not do.
 #
 #   drv_start_target          the window typed into; fails if it does not show
 #   drv_start_trainer ARGS... the trainer with ARGS, and its window shown; sets TRAINER_PID
 #   drv_stop_trainer          ends the trainer started last and waits until it is gone
 #   drv_caption               prints the trainer window's caption
+#   drv_caption_is TEXT       true if the caption is TEXT; sets CAPTION
 #   drv_clear_target          forgets what the target was typed so far
 #   drv_focus_target          the target in front with the keyboard focus, as the trainer sees it
 #   drv_press KEYS...         presses and releases KEYS (xdotool's key names) one after another
 #   drv_keys ARGS...          runs xdotool's keyboard command ARGS (key, keydown, keyup, sleep)
 #   drv_hold KEY MS           holds KEY down for MS milliseconds, the keyboard auto-repeating
-#   drv_wait_typed WANT       waits until the target shows WANT and nothing more comes; sets TYPED
+#   drv_wait_typed WANT [PACE]
+#                             waits until the target shows WANT and nothing more comes, the
+#                             trainer typing at PACE ms; sets TYPED
 #   drv_typed_settled         true once something is typed and nothing more comes; sets TYPED
 #   drv_presses_are NAMES...  true if the target's key presses since it was cleared were NAMES
 #                             (keysym names with Shift and the locks applied, e.g. Shift_L
@@ -78,6 +83,21 @@
 #                             status; 124: still running), KIND (how the message was shown:
 #                             information, error, or what else came), MESSAGE (its text, line
 #                             breaks as newlines) and LINES (how many lines it takes)
+
+# A driver's other drv_ functions and DRV_ variables are its own: only its system's suites use
+# them.
+
+# ---- The same on every system ----
+drv_caption_is() { CAPTION=$(drv_caption) && [ "$CAPTION" = "$1" ]; }
+drv_press() { xdotool key "$@"; }
+drv_keys() { xdotool "$@"; }
+drv_stop_trainer() {
+  [ -n "${TRAINER_PID:-}" ] || return 0
+  vt_stop "$TRAINER_PID"
+  TRAINER_PID=
+}
+drv_trainer_alive() { kill -0 "${TRAINER_PID:-}" 2>/dev/null; }
+drv_wait_trainer_exit() { vt_wait_exit "$TRAINER_PID" "$1"; }
 
 case ${1:-} in
   wine | x11) source "$(dirname "${BASH_SOURCE[0]}")/driver_$1.sh" ;;

@@ -6,37 +6,48 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e_lib.sh"
 # its own, which the target would log among the first case's keys: a key that is no hotkey,
 # typed once the target is up, brings Wine's copy in step whatever an earlier script left.
 drv_start_target() {
-  e2e_start_target && e2e_clear_target && e2e_focus_target && xdotool key 7 &&
-    drv_wait_typed 7 && e2e_clear_target
+  e2e_start_target && drv_clear_target && drv_focus_target && xdotool key 7 &&
+    drv_wait_typed 7 && drv_clear_target
 }
-drv_start_trainer() { e2e_start_trainer "$@"; }
-drv_stop_trainer() { e2e_stop_trainer; }
+
+# A Windows program's streams, with what Wine itself reports about it (a crash, say).
+DRV_TRAINER_OUT=$E2E_TMP/trainer.out
+# The trainer with ARGS (and the caller's environment, e.g. LC_ALL=...), once its window shows;
+# sets TRAINER_PID, TRAINER_XID, and OUTER and CLIENT (its rectangles on the screen).
+drv_start_trainer() {
+  e2e_spawn "$DRV_TRAINER_OUT" "$VT_TRAINER" "$@"
+  TRAINER_PID=$SPAWNED_PID
+  vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
+}
+drv_trainer_output() { cat "$DRV_TRAINER_OUT"; }
 drv_caption() { e2e_probe caption; }
-drv_clear_target() { e2e_clear_target; }
-drv_focus_target() { e2e_focus_target; }
-drv_press() { xdotool key "$@"; }
-drv_keys() { xdotool "$@"; }
+drv_clear_target() { e2e_probe clear; }
+# Its edit control fills the middle: a click there only puts the caret at the end of the text.
+drv_focus_target() { e2e_focus_as "$TARGET_XID" "VT Target" "150 100"; }
 drv_hold() {
   xset q | grep -q 'auto repeat: *on' || xset r on
   xdotool keydown "$1"
   sleep "$(awk -v ms="$2" 'BEGIN { print ms / 1000 }')" # how long the key is held
   xdotool keyup "$1"
 }
+
+# The target's text stays as it is for half a second once it is complete; the pace a code is
+# typed at changes nothing there.
+drv_typed_is() { TYPED=$(e2e_probe text) && [ "$TYPED" = "$1" ]; }
 drv_wait_typed() {
-  e2e_wait_text "$1"
-  local typed=$?
-  TYPED=$TEXT
-  return $typed
+  vt_wait 10 drv_typed_is "$1" || return 1
+  sleep 0.5
+  drv_typed_is "$1"
 }
 drv_typed_settled() {
-  e2e_text_settled
+  vt_settled e2e_probe text
   local settled=$?
-  TYPED=$TEXT
+  TYPED=$SETTLED
   return $settled
 }
 
 # The target logs the virtual key of each key-down: a keysym name's key, as Windows knows it.
-wine_vk() {
+drv_vk() {
   case $1 in
     [a-z0-9]) printf '%02X' "'${1^^}" ;;
     Shift_L) echo 10 ;;
@@ -48,65 +59,67 @@ wine_vk() {
 }
 drv_presses_are() {
   local name want=()
-  for name; do want+=("$(wine_vk "$name")"); done
+  for name; do want+=("$(drv_vk "$name")"); done
   PRESSES=$(e2e_probe keys)
   [ "$PRESSES" = "${want[*]}" ]
 }
 
 # A keypad key brings Wine's copy of the new lock state in step, as at the start.
 drv_numlock_on() {
-  e2e_numlock_on && e2e_clear_target && e2e_focus_target && xdotool key KP_End &&
+  e2e_numlock_on && drv_clear_target && drv_focus_target && xdotool key KP_End &&
     drv_wait_typed 1
 }
 
 # The GUI build has no console to write to: its message is a box, read through the probe (which
 # escapes \r, \n and \\) and dismissed with its OK button; the box's icon is its kind.
-wine_notice_shown() { NOTICE=$(e2e_probe notice) && [ -n "$NOTICE" ]; }
 drv_run_options() {
   STATUS=124 KIND=none MESSAGE= LINES=0
   e2e_spawn /dev/null "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
-  if vt_wait 30 wine_notice_shown; then
-    KIND=$(sed -n 's/^icon //p' <<<"$NOTICE")
+  if vt_wait 30 e2e_notice_shown; then
+    KIND=$(e2e_notice_field icon)
     local text
-    text=$(printf '%b' "$(sed -n 's/^text //p' <<<"$NOTICE")" | tr -d '\r'; echo .)
+    text=$(printf '%b' "$(e2e_notice_field text)" | tr -d '\r'; echo .)
     text=${text%.}
     MESSAGE=${text%$'\n'}
     LINES=$(($(printf '%s' "$text" | wc -l) + 1))
     e2e_probe dismiss
   fi
-  if e2e_wait_trainer_exit 15; then
+  if drv_wait_trainer_exit 15; then
     STATUS=$EXIT_CODE
   else
-    e2e_stop_trainer
+    drv_stop_trainer
   fi
 }
 
 drv_target_text() { e2e_probe text; }
-drv_focus_target_and_press() { e2e_focus_target && xdotool key "$@"; }
+drv_focus_target_and_press() { drv_focus_target && xdotool key "$@"; }
 
 # The game reports the keys each of its ways of reading saw; what it was typed is what its
 # window messages saw, the way a text box reads the keyboard.
-drv_start_game() { e2e_start_game; }
+drv_start_game() {
+  e2e_spawn "$E2E_GAME_OUT" "$VT_GAME"
+  vt_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
+}
 drv_game_name() { basename "$VT_GAME" .exe; }
-drv_focus_game() { e2e_focus_game; }
-drv_clear_game() { e2e_game_mark; }
+drv_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
+drv_clear_game() { GAME_MARK=$(wc -l <"$E2E_GAME_OUT"); }
 drv_game_text() {
   tail -n "+$((GAME_MARK + 1))" "$E2E_GAME_OUT" | tr -d '\r' |
     awk '$1 == "msg" && $2 ~ /^[A-Z0-9]$/ { s = s tolower($2) } END { print s }'
 }
-wine_game_text_is() { GAMED=$(drv_game_text) && [ "$GAMED" = "$1" ]; }
+drv_game_text_is() { GAMED=$(drv_game_text) && [ "$GAMED" = "$1" ]; }
 drv_wait_game_typed() {
-  vt_wait 10 wine_game_text_is "$1" && vt_wait 5 e2e_game_quiet && wine_game_text_is "$1"
+  vt_wait 10 drv_game_text_is "$1" && vt_wait 5 e2e_game_quiet && drv_game_text_is "$1"
 }
 
 # Windows keeps the settings beside the program, named after it: the trainer runs from a copy in
 # a folder of the script's own, so the build's folder gets none. Lines end as Notepad ends them.
-WINE_SETTINGS_DIR=$E2E_TMP/settings
+DRV_SETTINGS_DIR=$E2E_TMP/settings
 drv_write_settings() {
-  if [ "$VT_TRAINER" != "$WINE_SETTINGS_DIR/$(basename "$VT_TRAINER")" ]; then
-    mkdir -p "$WINE_SETTINGS_DIR" && cp "$VT_TRAINER" "$WINE_SETTINGS_DIR/" || return 1
-    VT_TRAINER=$WINE_SETTINGS_DIR/$(basename "$VT_TRAINER")
+  if [ "$VT_TRAINER" != "$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")" ]; then
+    mkdir -p "$DRV_SETTINGS_DIR" && cp "$VT_TRAINER" "$DRV_SETTINGS_DIR/" || return 1
+    VT_TRAINER=$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")
   fi
   printf '%s\n' "$1" | sed 's/$/\r/' >"${VT_TRAINER%.exe}.ini"
 }
@@ -116,7 +129,7 @@ drv_remove_settings() { rm -f "${VT_TRAINER%.exe}.ini"; }
 # DirectInput's buffer gets every key whichever window has the focus; the window messages lose
 # those typed while a click has given the trainer the focus for a moment.
 drv_game_seen() { e2e_game_seen dibuf | tr 'A-Z' 'a-z'; }
-wine_game_seen_is() { GAMED=$(drv_game_seen) && [ "$GAMED" = "$1" ]; }
+drv_game_seen_is() { GAMED=$(drv_game_seen) && [ "$GAMED" = "$1" ]; }
 drv_game_seen_settled() {
   vt_settled drv_game_seen
   local settled=$?
@@ -124,7 +137,7 @@ drv_game_seen_settled() {
   return $settled
 }
 drv_wait_game_seen() {
-  vt_wait 15 wine_game_seen_is "$1" && vt_wait 5 e2e_game_quiet && e2e_holds 1 wine_game_seen_is "$1"
+  vt_wait 15 drv_game_seen_is "$1" && vt_wait 5 e2e_game_quiet && e2e_holds 1 drv_game_seen_is "$1"
 }
 
 # The letters and digits the window system holds down: a key the trainer pressed and never let
@@ -138,8 +151,14 @@ drv_keys_down() {
   echo "${down[*]}"
 }
 
-drv_double_click() { e2e_double_click "$1" "$2"; }
-drv_trainer_hidden() { e2e_trainer_hidden; }
+drv_double_click() {
+  xdotool mousemove --window "$TRAINER_XID" $(e2e_trainer_point "$1" "$2") \
+    click --repeat 2 --delay 50 1
+}
+drv_trainer_hidden() { e2e_probe window | grep -qx 'visible 0'; }
+drv_trainer_shown() { e2e_probe window | grep -qx 'visible 1'; }
+drv_trainer_in_front() { e2e_foreground_is "$E2E_CAPTION"; }
+DRV_FRONT_ON_SHOW=1
 
 # The probe posts the close request the moment the key goes down. For Esc the trainer is made
 # the foreground window while the code's first letters are typed, before the key goes down:
@@ -161,29 +180,24 @@ drv_close_trainer() {
     *) return 1 ;;
   esac
 }
-drv_wait_trainer_exit() { e2e_wait_trainer_exit "$1"; }
-
-# A Windows program's streams, with what Wine itself reports about it (a crash, say).
-E2E_TRAINER_OUT=$E2E_TMP/trainer.out
-drv_trainer_output() { cat "$E2E_TRAINER_OUT"; }
 
 # Window messages, raw input by virtual key and by scan code, and DirectInput's buffer queue
 # every key; DirectInput's state and GetAsyncKeyState look once a frame.
-WINE_EVENT_WAYS=(msg rawvk rawsc dibuf)
-WINE_LOOK_WAYS=(distate async)
+DRV_EVENT_WAYS=(msg rawvk rawsc dibuf)
+DRV_LOOK_WAYS=(distate async)
 drv_game_ways() {
   local way
-  for way in "${WINE_EVENT_WAYS[@]}"; do echo "events $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
-  for way in "${WINE_LOOK_WAYS[@]}"; do echo "looks $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
+  for way in "${DRV_EVENT_WAYS[@]}"; do echo "events $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
+  for way in "${DRV_LOOK_WAYS[@]}"; do echo "looks $way $(e2e_game_seen "$way" | tr 'A-Z' 'a-z')"; done
 }
-wine_events_saw() {
+drv_events_saw() {
   local way
-  for way in "${WINE_EVENT_WAYS[@]}"; do
+  for way in "${DRV_EVENT_WAYS[@]}"; do
     [ "$(e2e_game_seen "$way" | tr 'A-Z' 'a-z')" = "$1" ] || return 1
   done
 }
 drv_wait_game_events() {
-  vt_wait 10 wine_events_saw "$1"
+  vt_wait 10 drv_events_saw "$1"
   local saw=$?
   vt_wait 5 e2e_game_quiet
   return $saw
@@ -191,11 +205,6 @@ drv_wait_game_events() {
 # The game's frames come late now and then on a busy machine, unmeasured, and Wine's
 # GetAsyncKeyState answers "up" from a cache up to 50 ms old: a look may always miss a key.
 drv_game_looks_excused() { true; }
-
-drv_trainer_shown() { e2e_trainer_visible; }
-drv_trainer_alive() { e2e_trainer_alive; }
-drv_trainer_in_front() { e2e_foreground_is "$E2E_CAPTION"; }
-DRV_FRONT_ON_SHOW=1
 
 # The probe counts the trainer's top-level windows, hidden ones too, every few milliseconds.
 drv_second_start() {
@@ -217,18 +226,19 @@ drv_second_start() {
   MOST=$(tr -d '\r' <"$watch" | tail -1)
 }
 
-wine_window_made() { [ -n "$(e2e_probe window)" ]; }
+drv_window_made() { [ -n "$(e2e_probe window)" ]; }
 drv_start_trainer_unseen() {
-  e2e_spawn "$E2E_TRAINER_OUT" "$VT_TRAINER" "$@"
+  e2e_spawn "$DRV_TRAINER_OUT" "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
-  vt_wait 30 wine_window_made
+  vt_wait 30 drv_window_made
 }
 
-# The probe registers the digit as a hotkey of its own.
+# The probe registers the digit as a hotkey of its own, and reports to DRV_HOLDER_OUT when it
+# holds it ("held KEY") and each press that reaches it ("hotkey ...").
+DRV_HOLDER_OUT=$E2E_TMP/holder.out
 drv_hold_elsewhere() {
-  local out=$E2E_TMP/holder.out
-  e2e_spawn "$out" "$VT_PROBE" hold "$1"
-  WINE_HOLDER=$SPAWNED_PID
-  vt_wait 15 grep -q "^held $1" "$out"
+  e2e_spawn "$DRV_HOLDER_OUT" "$VT_PROBE" hold "$1"
+  DRV_HOLDER=$SPAWNED_PID
+  vt_wait 15 grep -q "^held $1" "$DRV_HOLDER_OUT"
 }
-drv_release_elsewhere() { vt_stop "$WINE_HOLDER"; }
+drv_release_elsewhere() { vt_stop "$DRV_HOLDER"; }

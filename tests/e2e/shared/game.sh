@@ -10,6 +10,7 @@
 set -u
 source "$(dirname "$0")/driver.sh"
 source "$(dirname "$0")/game_checks.sh"
+source "$(dirname "$0")/typed_checks.sh"
 
 if ! drv_start_game; then
   check_fail "setup: the game did not show its window"
@@ -23,9 +24,7 @@ while IFS='|' read -r name args pace tries; do
     continue
   fi
   check_game_sees "$name" quiltbox "$pace" "$tries" drv_press 3
-  down=$(drv_keys_down)
-  [ -z "$down" ] && check_pass "$name: no key is left down after the code" ||
-    check_fail "$name: keys left down after the code: $down"
+  check_no_key_down "$name, after the code"
   drv_stop_trainer
 done <<'EOF_CASES'
 key 3, default pace||0|1

@@ -3,7 +3,7 @@
 # driver.sh.
 
 # True if SUB is FULL with some letters left out, in FULL's order.
-subsequence_of() {
+check_subsequence() {
   local sub=$1 full=$2 i=0 j
   for ((j = 0; j < ${#full} && i < ${#sub}; j++)); do
     [ "${sub:i:1}" = "${full:j:1}" ] && i=$((i + 1))
@@ -41,7 +41,7 @@ check_game_sees() {
       looks+=("$way")
       if [ "$pace" = 0 ]; then
         echo "note: $name: the looks way $way saw '$letters'"
-      elif ! subsequence_of "$letters" "$code"; then
+      elif ! check_subsequence "$letters" "$code"; then
         check_fail "$name, try $try: the looks way $way saw '$letters', not part of '$code' in order"
         ok=0
       elif [ "$letters" = "$code" ]; then

@@ -21,7 +21,7 @@ while read -r args; do
     continue
   fi
   # Split into words on purpose: each line holds the second start's options.
-  check_handover "$what" $args
+  check_handover "$what" 6 tornado $args
 done <<'EOF_CASES'
 
 --pace=30

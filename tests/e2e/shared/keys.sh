@@ -38,7 +38,7 @@ check_held_hotkey() {
   local copies=$((${#TYPED} / 8)) want="" presses=() i
   for ((i = 0; i < copies; i++)); do
     want+=quiltbox
-    presses+=("$(code_presses QUILTBOX)")
+    presses+=("$(check_code_presses QUILTBOX)")
   done
   drv_presses_are ${presses[*]}
   local pressed=$?
@@ -53,11 +53,10 @@ if ! drv_start_target || ! drv_start_trainer; then
   check_fail "setup: the target or the trainer did not show its window"
   check_finish
 fi
-caption_is_form() { CAPTION=$(drv_caption) && [ "$CAPTION" = "$(form_text caption)" ]; }
-if vt_wait 10 caption_is_form; then
+if vt_wait 10 drv_caption_is "$(check_form_text caption)"; then
   check_pass "the trainer's window shows the form's caption"
 else
-  check_fail "the trainer's caption is '${CAPTION:-}', want '$(form_text caption)'"
+  check_fail "the trainer's caption is '${CAPTION:-}', want '$(check_form_text caption)'"
 fi
 
 check_hotkeys "" < <(grep -v '^#' "$(dirname "$0")/../hotkeys.txt")

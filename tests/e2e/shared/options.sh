@@ -32,9 +32,10 @@ else
   check_fail "--version: $(run_report), want 'vantrope-trainer $VERSION'"
 fi
 
-# ARGS (separated by ;, so that one may hold a space) | the argument the message must name. An
-# option's value given apart is named by itself; one argument with a space stays one.
-while IFS='|' read -r args named; do
+# Every bad command line of the table both builds refuse.
+check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
+for row in "${BAD_ARGUMENTS[@]}"; do
+  IFS='|' read -r args named <<<"$row"
   IFS=';' read -ra argv <<<"$args"
   name="${argv[*]@Q}"
   drv_run_options "${argv[@]}"
@@ -44,16 +45,6 @@ while IFS='|' read -r args named; do
   else
     check_fail "$name: $(run_report), want status 2 and one error line naming '$named'"
   fi
-done <<'EOF_CASES'
---pace=abc|--pace=abc
---pace=1001|--pace=1001
---pace=|--pace=
---pace|--pace
---pace;abc|abc
---pace=4 0|--pace=4 0
---bogus|--bogus
-extra|extra
---pace=20;extra|extra
-EOF_CASES
+done
 
 check_finish

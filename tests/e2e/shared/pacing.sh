@@ -8,6 +8,7 @@
 # Usage: pacing.sh wine|x11
 set -u
 source "$(dirname "$0")/driver.sh"
+source "$(dirname "$0")/typed_checks.sh"
 
 if ! drv_start_target || ! drv_start_game; then
   check_fail "setup: the target or the game did not show its window"
@@ -66,9 +67,7 @@ for how in escape close; do
     check_fail "$what: status $EXIT_CODE (124: still running), output '$(drv_trainer_output)'"
     drv_stop_trainer
   fi
-  down=$(drv_keys_down)
-  [ -z "$down" ] && check_pass "$what leaves no key down" ||
-    check_fail "$what: keys left down: $down"
+  check_no_key_down "$what"
   # The marker, if any, goes to the game, wherever the focus went with the trainer's window.
   if drv_focus_game && drv_wait_game_seen qui; then
     check_pass "$what: typing stops at the I ('qui')"
@@ -98,8 +97,7 @@ else
   settled=$GAMED
   drv_wait_game_seen "$settled" 20 && check_pass "$what: nothing comes after the last code" ||
     check_fail "$what: '$settled', then '$GAMED'"
-  down=$(drv_keys_down)
-  [ -z "$down" ] && check_pass "$what leaves no key down" || check_fail "$what: keys left down: $down"
+  check_no_key_down "$what"
 fi
 drv_stop_trainer
 

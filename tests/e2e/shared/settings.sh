@@ -7,17 +7,18 @@
 # trainer's streams; a show-hide key shows the window a double-click hid and hides it again,
 # the key reaching no one; a repeat types its code into the named game again and again and
 # never into another program; the English window's caption; a hidden start works unseen until
-# a second start shows it.
+# a second start hands over to it, showing its window.
 # Usage: settings.sh wine|x11
 set -u
 source "$(dirname "$0")/driver.sh"
+source "$(dirname "$0")/typed_checks.sh"
+source "$(dirname "$0")/instance_checks.sh"
 
 if ! drv_start_target; then
   check_fail "setup: the target did not show its window"
   check_finish
 fi
 target_got_some() { [ -n "$(drv_target_text)" ]; }
-caption_is() { CAPTION=$(drv_caption) && [ "$CAPTION" = "$1" ]; }
 
 # ---- Hotkeys of the player's own, on one trainer; Num Lock on for the keypad's digits, and
 # from then on ----
@@ -39,8 +40,7 @@ else
     drv_keys $press
     drv_wait_typed quiltbox && check_pass "$how types 'quiltbox'" ||
       check_fail "$how: got '$TYPED', want 'quiltbox'"
-    down=$(drv_keys_down)
-    [ -z "$down" ] && check_pass "$how: no key is left down" || check_fail "$how: keys left down: $down"
+    check_no_key_down "$how"
     # A 3 and a plain letter after it: the digit is not the trainer's, and no Ctrl comes with
     # the letter.
     drv_clear_target
@@ -65,13 +65,13 @@ if ! drv_hold_elsewhere 5; then
 else
   # OPTION | the form's caption | what the trainer adds to it
   while IFS='|' read -r option caption note; do
-    want="$(form_text "$caption")$note"
+    want="$(check_form_text "$caption")$note"
     what="key 5 held elsewhere${option:+, $option}"
     if ! drv_start_trainer --hotkey="5 GOBLET" --hotkey="6 TORNADO" $option; then
       check_fail "$what: setup: the trainer did not show its window"
       continue
     fi
-    vt_wait 10 caption_is "$want" && check_pass "$what: the caption reads '$CAPTION'" ||
+    vt_wait 10 drv_caption_is "$want" && check_pass "$what: the caption reads '$CAPTION'" ||
       check_fail "$what: the caption reads '${CAPTION:-}', want '$want'"
     drv_clear_target
     if ! drv_focus_target; then
@@ -166,16 +166,16 @@ else
 fi
 
 # ---- The English window ----
-want=$(form_text caption.en)
+want=$(check_form_text caption.en)
 if drv_start_trainer --language=en; then
-  vt_wait 10 caption_is "$want" && check_pass "--language=en: the caption reads '$CAPTION'" ||
+  vt_wait 10 drv_caption_is "$want" && check_pass "--language=en: the caption reads '$CAPTION'" ||
     check_fail "--language=en: the caption reads '${CAPTION:-}', want '$want'"
 else
   check_fail "--language=en: the trainer did not show its window"
 fi
 drv_stop_trainer
 
-# ---- A hidden start: its keys work with no window shown, and a second start shows it ----
+# ---- A hidden start: its keys work with no window shown, and a second start hands over ----
 # The keys are taken a moment after the window is made: a press before that reaches the target
 # as F3, which types nothing there, and is made again.
 f3_types() {
@@ -191,11 +191,7 @@ else
   # Its keys answering shows its start is over: a window it meant to show would be shown.
   drv_trainer_hidden && check_pass "$what: running, with its window not shown" ||
     check_fail "$what: its window shows, or it ended"
-  drv_second_start
-  [ "$SECOND_CODE" = 0 ] && check_pass "$what: a second start ends with 0" ||
-    check_fail "$what: a second start ended with $SECOND_CODE"
-  vt_wait 10 drv_trainer_shown && check_pass "$what: a second start shows the window" ||
-    check_fail "$what: after a second start the window is not shown"
+  check_handover "$what, then a second start" F3 quiltbox
 fi
 drv_stop_trainer
 

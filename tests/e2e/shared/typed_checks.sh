@@ -1,8 +1,8 @@
-# What a key press typed into the target, checked through the driver: for the shared suites and
-# for a build's own suite that loaded its driver. Source it after driver.sh.
+# What key presses typed into the target, and left behind, checked through the driver: for the
+# shared suites and for a build's own suite that loaded its driver. Source it after driver.sh.
 
 # The keysym names of a code's letters, e.g. "q u i l t b o x".
-code_presses() {
+check_code_presses() {
   local code=${1,,} i out=()
   for ((i = 0; i < ${#code}; i++)); do out+=("${code:i:1}"); done
   echo "${out[*]}"
@@ -34,6 +34,13 @@ check_typed() {
 check_hotkeys() {
   local key code
   while read -r key code; do
-    check_typed "hotkey $key$1" "$key" "${code,,}" "$(code_presses "$code")"
+    check_typed "hotkey $key$1" "$key" "${code,,}" "$(check_code_presses "$code")"
   done
+}
+
+# check_no_key_down WHAT: no key is down on the system, none that the trainer pressed left there.
+check_no_key_down() {
+  local down
+  down=$(drv_keys_down)
+  [ -z "$down" ] && check_pass "$1: no key is left down" || check_fail "$1: keys left down: $down"
 }

@@ -4,9 +4,10 @@
 # the order of the presses; at --pace=20 the first press's code comes whole and the presses
 # made while it is typed are dropped. Either way no code is cut up, no digit gets through to the
 # focused window, and no key is left down.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
+source "$(dirname "$0")/../../e2e/shared/typed_checks.sh"
 
-x_start_target || { check_fail "setup: the target window did not show"; check_finish; }
+drv_start_target || { check_fail "setup: the target window did not show"; check_finish; }
 
 HOTKEYS=$(dirname "$0")/../../e2e/hotkeys.txt
 code_of() { awk -v key="$1" '$1 == key { print tolower($2) }' "$HOTKEYS"; }
@@ -24,20 +25,20 @@ check_burst() {
     for key in "$@"; do want+=$(code_of "$key"); done
   fi
   local name="$label: keys $* ${gap} ms apart, held ${hold} ms"
-  if ! x_focus_target; then
+  if ! drv_clear_target || ! drv_focus_target; then
     check_fail "$name: setup: could not focus the target"
     return
   fi
   "$VT_HELPER" burst "$gap" "$hold" "$@"
-  if x_wait_typed "$want" "$PACE"; then
+  if drv_wait_typed "$want" "$PACE"; then
     check_pass "$name: '$want'"
   else
     check_fail "$name: got '$TYPED', want '$want'"
   fi
-  if [ -n "$(x_keys_down)" ]; then check_fail "$name: keys left down: $(x_keys_down)"; fi
+  check_no_key_down "$name"
 }
 
-if x_start_trainer; then
+if drv_start_trainer; then
   # GAP_MS HOLD_MS KEY..., each burst twice: what goes wrong goes wrong with some of the timings
   # the server happens on.
   for _ in 1 2; do
@@ -54,13 +55,13 @@ if x_start_trainer; then
 1 1 6 2 9
 EOF_BURSTS
   done
-  x_stop_trainer
+  drv_stop_trainer
 else
   check_fail "default pace: setup: the trainer's window did not show"
 fi
 
 PACE=20
-if x_start_trainer --pace=$PACE; then
+if drv_start_trainer --pace=$PACE; then
   while read -ra burst; do
     check_burst "--pace=20" first "${burst[@]}"
   done <<'EOF_BURSTS'
@@ -69,7 +70,7 @@ if x_start_trainer --pace=$PACE; then
 2 1 3 4 5
 2 30 5 6
 EOF_BURSTS
-  x_stop_trainer
+  drv_stop_trainer
 else
   check_fail "--pace=20: setup: the trainer's window did not show"
 fi

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
 source "$(dirname "$0")/../../e2e/shared/focus_checks.sh"
 
-SETTINGS=$X_SETTINGS
+SETTINGS=$DRV_SETTINGS
 
 trap 'x_desktop_down; x_cleanup' EXIT
 
@@ -31,7 +31,7 @@ if ! drv_start_target; then
   check_finish
 fi
 if ! drv_start_game; then
-  check_fail "setup: the game did not start: $(cat "$X_TMP/game.out")"
+  check_fail "setup: the game did not start: $(cat "$DRV_GAME_OUT")"
   check_finish
 fi
 if ! x_start_window_watcher || ! x_mark; then
@@ -47,14 +47,14 @@ while IFS='|' read -r how settings name; do
     settings) printf "$settings" >"$SETTINGS" ;;
     --game=*) args=("$how") ;;
   esac
-  if ! x_start_trainer "${args[@]}"; then
+  if ! drv_start_trainer "${args[@]}"; then
     check_fail "openbox, $how: setup: the trainer's window did not show"
   elif [ -z "$name" ]; then
     check_no_game_named "openbox, $how"
   else
     check_game_named "openbox, $how" "$name"
   fi
-  x_stop_trainer
+  drv_stop_trainer
 done <<'EOF_CASES'
 no game named||
 --game=vt-game||vt-game

@@ -3,28 +3,15 @@
 # Lock on, and a trainer stopped from its terminal leaves the keys alone. What the hotkeys type,
 # with Num Lock off or on, the keys that pass through and a held hotkey are the shared suite's
 # (tests/e2e/shared/keys.sh), for both builds.
-source "$(dirname "$0")/lib.sh"
+# The shared suites' X11 driver (which loads lib.sh), for their checks of what is typed.
+source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
+source "$(dirname "$0")/../../e2e/shared/typed_checks.sh"
 
-x_start_trainer || { check_fail "setup: the trainer's window did not show"; check_finish; }
-x_start_target || { check_fail "setup: the target window did not show"; check_finish; }
-
-# Presses KEYS in the focused target and checks what arrives.
-check_typed() {
-  local name=$1 keys=$2 want=$3
-  if ! x_focus_target; then
-    check_fail "$name: setup: could not focus the target"
-    return
-  fi
-  xdotool key $keys
-  if x_wait_typed "$want"; then
-    check_pass "$name types '$want'"
-  else
-    check_fail "$name: got '$TYPED', want '$want'"
-  fi
-}
+drv_start_trainer || { check_fail "setup: the trainer's window did not show"; check_finish; }
+drv_start_target || { check_fail "setup: the target window did not show"; check_finish; }
 
 # The grabs cover the lock modifiers (Num Lock: the shared suite). With Caps Lock on the letters
-# come out as capitals, as they would from the keyboard.
+# come out as capitals, as they would from the keyboard, and so do the presses' keysyms.
 for lock in "Caps Lock:Caps_Lock:GOBLET"; do
   IFS=: read -r name keysym want <<<"$lock"
   xdotool key "$keysym"
@@ -32,7 +19,7 @@ for lock in "Caps Lock:Caps_Lock:GOBLET"; do
     check_fail "$name: setup: the lock did not turn on"
     continue
   fi
-  check_typed "hotkey 5 with $name on" 5 "$want"
+  check_typed "hotkey 5 with $name on" 5 "$want" "$(check_code_presses "$want" | tr a-z A-Z)"
   x_locks_off
 done
 
@@ -40,7 +27,7 @@ done
 # itself and the keyboard goes on working, instead of freezing on a grab nobody answers. Going
 # on, it takes the keys again.
 process_stopped() { [ "$(ps -o stat= -p "$TRAINER_PID" | cut -c1)" = T ]; }
-if ! x_focus_target; then
+if ! drv_clear_target || ! drv_focus_target; then
   check_fail "stopped trainer: setup: could not focus the target"
 else
   kill -TSTP "$TRAINER_PID"
@@ -48,14 +35,14 @@ else
     check_fail "stopped trainer: setup: the trainer did not stop"
   else
     xdotool key 3 a
-    x_wait_typed 3a
+    drv_wait_typed 3a
     kill -CONT "$TRAINER_PID"
     if [ "$TYPED" = 3a ]; then
       check_pass "a stopped trainer leaves the keys to the focused window"
     else
       check_fail "stopped trainer: got '$TYPED', want '3a'"
     fi
-    check_typed "hotkey 5 after going on" 5 goblet
+    check_typed "hotkey 5 after going on" 5 goblet "$(check_code_presses goblet)"
   fi
 fi
 

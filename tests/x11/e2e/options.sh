@@ -2,38 +2,33 @@
 # The native build's own command-line cases: --help and a bad argument make no window, and
 # after a bad argument no key is left taken. What the trainer says and the status it ends with
 # are the shared suite's (tests/e2e/shared/options.sh), for both builds.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
 
 # The target's own window shows the watcher sees windows being made.
-if ! x_start_window_watcher || ! x_start_target || ! x_mark ||
+if ! x_start_window_watcher || ! drv_start_target || ! x_mark ||
   ! grep -qx "created $TARGET_XID" "$X_WINDOWS"; then
   check_fail "setup: the window watcher or the target did not start"
   check_finish
 fi
 
-while read -ra argv; do
+# Every bad command line of the table both builds refuse.
+check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
+for row in "${BAD_ARGUMENTS[@]}"; do
+  IFS=';' read -ra argv <<<"${row%%|*}"
   x_run_trainer "${argv[@]}"
-  name="'${argv[*]}'"
+  name="${argv[*]@Q}"
   if [ -z "$MADE" ]; then
     check_pass "$name: no window (status $STATUS)"
   else
     check_fail "$name: windows '$MADE', status $STATUS, stdout '$OUT', stderr '$ERR'"
   fi
   # Nothing is left holding the digits: a 3 types itself.
-  if x_focus_target && xdotool key 3 && x_wait_typed 3; then
+  if drv_clear_target && drv_focus_target && drv_press 3 && drv_wait_typed 3; then
     check_pass "$name: key 3 afterwards types '3'"
   else
     check_fail "$name: key 3 afterwards typed '$TYPED', want '3'"
   fi
-done <<'EOF_CASES'
---pace=abc
---pace=1001
---pace=
---pace
---pace abc
---bogus
-extra
-EOF_CASES
+done
 
 x_run_trainer --help
 if [ -z "$MADE" ]; then

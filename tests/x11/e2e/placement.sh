@@ -5,7 +5,7 @@
 # after a double-click hid it, active then and when shown behind another window, its hotkeys
 # still typing, and a frame that offers neither resizing nor maximising.
 # Openbox must be installed; xfwm4 and metacity are tried too where they are.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
 
 # The monitors given as NAME:WxH+X+Y:OUTPUT, a leading * marking the primary one, and the pointer
 # at POINTER (x,y), on the display just started.
@@ -66,7 +66,7 @@ p_trainer_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$TRAINER_XID"
 # was before, to the pixel, and the active window.
 check_shown_again_in_place() {
   local what=$1 before after
-  if ! x_start_target; then
+  if ! drv_start_target; then
     check_fail "$what: setup: the target window did not show"
     return
   fi
@@ -104,8 +104,8 @@ check_shown_again_in_place() {
 
   # The running trainer's hotkeys still type, into the target clicked active again.
   xdotool mousemove --window "$TARGET_XID" 5 5 click 1
-  : >"$X_TYPED"
-  if vt_wait 5 p_target_active && xdotool key 6 && x_wait_typed tornado; then
+  drv_clear_target
+  if vt_wait 5 p_target_active && xdotool key 6 && drv_wait_typed tornado; then
     check_pass "$what: after the second starts, hotkey 6 types into the active window"
   else
     check_fail "$what: after the second starts, hotkey 6 typed '${TYPED:-}', want 'tornado'"
@@ -152,7 +152,7 @@ for wm in openbox xfwm4 metacity; do
       x_desktop_down
       continue
     fi
-    if ! x_start_trainer; then
+    if ! drv_start_trainer; then
       check_fail "$what: setup: the trainer's window did not show"
       x_desktop_down
       continue

@@ -2,7 +2,7 @@
 # The native program without a display: it fails at once with -1 and one line on stderr that
 # says why. Hiding the window with a double-click, Esc and a close request are the shared
 # suite's (tests/e2e/shared/window.sh), for both builds.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
 
 # No display to open: one line on stderr that says why, nothing else, status 255 (-1). A
 # display that is named but not there, and none named at all.
