@@ -23,8 +23,8 @@ WINE_STARTUP_RATIO = 1.10  # to a visible window under Wine, against the minimal
 WINE_MEMORY_RATIO = 1.10  # peak resident under Wine, against the minimal window
 NATIVE_STARTUP_RATIO = 1.10  # to a mapped window, native, against the text floor
 EXE_32_BYTES = 48 * 1024  # the 32-bit executable: the product
-TYPE_CODE_US = 1000.0  # TypeCode of the longest code (44 events), median
-TYPE_CODE_OVER_BARE = 1.05  # TypeCode against the same events as bare keybd_event calls
+TYPE_CODE_US = 1000.0  # Typing the longest code (44 events), median
+TYPE_CODE_OVER_BARE = 1.05  # Typing against the same events as bare keybd_event calls
 
 HERE = Path(__file__).resolve().parent
 FIGURES = HERE / "figures.json"
@@ -50,10 +50,10 @@ STEPS = [
     ("trainer:init", None, "of which InitRuntime (the three window classes)"),
 ]
 INJECTION = [
-    ("type_code_44_events", "TypeCode(\"PUMPKINLANTERNSGLOWDIM\"): 44 events"),
-    ("type_code_16_events", "TypeCode(\"QUILTBOX\"): 16 events"),
+    ("type_code_44_events", "Typing \"PUMPKINLANTERNSGLOWDIM\": 44 events"),
+    ("type_code_16_events", "Typing \"QUILTBOX\": 16 events"),
     ("hotkey_to_handler_return", "WM_HOTKEY to the trainer window, to handler return "
-                                 "(TypeCode(\"QUILTBOX\") within)"),
+                                 "(typing \"QUILTBOX\" within)"),
     ("part_press_key_2_events", "PressKey, one key (2 events)"),
     ("part_key_for", "KeyFor, one character"),
     ("sys_server_request", "system: one plain wineserver request"),
@@ -253,9 +253,9 @@ def verdicts(fig):
     if "type_code_44_events" in inject and "sys_keybd_event_44" in inject:
         typed = inject["type_code_44_events"]["median"]
         bare = inject["sys_keybd_event_44"]["median"]
-        rows.append([f"TypeCode of the longest code (44 events), median < {TYPE_CODE_US:,.0f} µs",
+        rows.append([f"Typing the longest code (44 events), median < {TYPE_CODE_US:,.0f} µs",
                      f"{fmt(typed)} µs", met(typed < TYPE_CODE_US)])
-        rows.append([f"TypeCode / the same events as bare keybd_event calls <= "
+        rows.append([f"Typing / the same events as bare keybd_event calls <= "
                      f"{TYPE_CODE_OVER_BARE:.2f}", f"{fmt(typed)} / {fmt(bare)} µs = "
                      f"{typed / bare:.3f}", met(typed / bare <= TYPE_CODE_OVER_BARE)])
     return ["## Targets", "", *table(["Target", "Measured", "Met"], rows, "lll"), ""]
