@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "trainer/code_table.h"
+#include "trainer/fixed_list.h"
 
 namespace trainer {
 
@@ -35,18 +36,7 @@ struct Binding {
 
 inline constexpr std::size_t kMaxBindings = platform::kMaxHotkeys;
 
-struct Bindings {
-  std::array<Binding, kMaxBindings> items{};
-  std::size_t count = 0;
-
-  std::span<const Binding> View() const { return {items.data(), count}; }
-  // False when the list is full.
-  constexpr bool Add(Binding binding) {
-    if (count == items.size()) return false;
-    items[count++] = binding;
-    return true;
-  }
-};
+using Bindings = FixedList<Binding, kMaxBindings>;
 
 // The digits, each typing its code: what the trainer binds when the player binds nothing.
 Bindings DefaultBindings();

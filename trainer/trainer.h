@@ -39,24 +39,13 @@ struct Repeat {
 };
 inline constexpr std::size_t kMaxRepeats = 2;
 
-struct Repeats {
-  std::array<Repeat, kMaxRepeats> items{};
-  std::size_t count = 0;
-
-  std::span<const Repeat> View() const { return {items.data(), count}; }
-  // False when the list is full.
-  constexpr bool Add(Repeat repeat) {
-    if (count == items.size()) return false;
-    items[count++] = repeat;
-    return true;
-  }
-};
+using Repeats = FixedList<Repeat, kMaxRepeats>;
 
 // How the program asks the trainer to run: given once, before the window is built.
 struct Settings {
   int paceMs = 0;
   std::string_view game;  // empty: none named
-  Bindings bindings{};  // none: the digits
+  Bindings bindings{};    // none: the digits
   Repeats repeats{};
   Language language = Language::Chinese;
 };
@@ -103,7 +92,7 @@ class Trainer {
     std::size_t nameSize = 0;
     GameFocus focus = GameFocus::NoGameNamed;
     bool hotkeysHandedBack = false;  // as registered, the keys are the trainer's
-    bool trainerElevated = false;  // read once: a process's elevation never changes
+    bool trainerElevated = false;    // read once: a process's elevation never changes
 
     std::string_view Name() const { return {name.data(), nameSize}; }
   };

@@ -148,6 +148,12 @@ expect "no build path in the exe" no_build_paths "$exe"
 product32=${VT_PRODUCT32:-$VT_ROOT/build/win32/vantrope-trainer.exe}
 expect "the zip's exe is byte-identical to the tested 32-bit product ($product32)" \
   cmp -s "$exe" "$product32"
+# The size the README tells a newcomer is the one the benchmarks measured, in whole KiB.
+bench_bytes=$(sed -n 's/^| Executable, 32-bit (the product), bytes | \([0-9,]*\) .*/\1/p' BENCHMARKS.md |
+  tr -d ,)
+readme_kib=$(sed -n 's/.*It is a \([0-9]*\) KiB$/\1/p' README.md)
+expect "the README's size (${readme_kib:-none} KiB) is BENCHMARKS.md's (${bench_bytes:-none} bytes)" \
+  test -n "$bench_bytes" -a "$(((${bench_bytes:-0} + 512) / 1024))" = "${readme_kib:-}"
 
 # --- The Debian package.
 mkdir "$T/deb"
