@@ -47,6 +47,22 @@ struct KeyStroke {
 // their characters, the space bar 0x20, the keypad's digits 0x60-0x69 and F1-F24 0x70-0x87.
 using HotkeyKey = std::uint32_t;
 
+// A key that types no character of its own, by name, as codes of the player's own write them
+// in braces. F1-F24 follow one another.
+enum class NamedKey : std::uint8_t {
+  Enter,
+  Tab,
+  Space,
+  Escape,
+  Backspace,
+  Up,
+  Down,
+  Left,
+  Right,
+  F1,
+  F24 = F1 + 23,
+};
+
 // The most hotkeys a program registers.
 inline constexpr std::size_t kMaxHotkeys = 32;
 
