@@ -10,10 +10,11 @@ inline constexpr int kBaseDpi = 96;
 // `value` (pixels at 96 DPI) at `dpi`, rounded to the nearest pixel, halves away from zero, as
 // the system's MulDiv rounds.
 constexpr int ScaleForDpi(int value, int dpi) {
-  const long long product = static_cast<long long>(value) * dpi;
-  const long long half = kBaseDpi / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / kBaseDpi
-                                       : -((-product + half) / kBaseDpi));
+  // In floating point: the product of two ints may not fit in one, and a 64-bit division costs
+  // the 32-bit program a library routine. The product is exact in a double, and a quotient that
+  // is not a half lies at least 1/96 from one, so rounding it cannot tip the wrong way.
+  const double scaled = static_cast<double>(value) * dpi / kBaseDpi;
+  return static_cast<int>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
 }
 
 // A unit's place and size relative to its window's client area.

@@ -314,8 +314,14 @@ void Typist::ScheduleWake() {
   std::int64_t due = stepping ? due_ : owedRetryDue_;
   if (stepping && owedCount_ > 0) due = std::min(due, owedRetryDue_);
   const std::int64_t left = due - platform::MonotonicMicros();
+  // Capped before the rounding, so that it is done in 32 bits: a 64-bit division costs the 32-bit
+  // program a library routine. No step waits that long, and a wake that comes early goes back
+  // to sleep.
+  constexpr std::int64_t kLongestWakeMicros = std::int64_t{1} << 30;
+  const auto wait =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, kLongestWakeMicros));
   // Rounded up: a timer that fires on time must not fire before the step is due.
-  const auto ms = static_cast<std::int32_t>(left <= 0 ? 0 : (left + 999) / 1000);
+  const std::int32_t ms = (wait + 999) / 1000;
   platform::ScheduleWake(ms, &Typist::OnWake, this);
 }
 

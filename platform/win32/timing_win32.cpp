@@ -88,9 +88,11 @@ std::int64_t MonotonicMicros() {
   LARGE_INTEGER now, perSecond;
   QueryPerformanceFrequency(&perSecond);
   QueryPerformanceCounter(&now);
-  const LONGLONG frequency = perSecond.QuadPart;
-  // Whole seconds and the rest apart, so the product cannot overflow.
-  return now.QuadPart / frequency * 1'000'000 + now.QuadPart % frequency * 1'000'000 / frequency;
+  // In floating point: a 64-bit division costs the 32-bit program a library routine, and an
+  // integer product could overflow. A double holds the count exactly for decades of uptime and
+  // rounds the same way every time, so the result never runs backwards.
+  const double microsPerCount = 1e6 / static_cast<double>(perSecond.QuadPart);
+  return static_cast<std::int64_t>(static_cast<double>(now.QuadPart) * microsPerCount);
 }
 
 void YieldBriefly() { Sleep(0); }

@@ -39,11 +39,15 @@ for lookup in ChangeWindowMessageFilterEx SetProcessInformation ImmGetDefaultIME
   grep -qaF "$lookup" "$exe" || { echo "FAIL: no run-time lookup of $lookup"; fail=1; }
   ! imported "$lookup" || { echo "FAIL: $lookup is imported, not looked up"; fail=1; }
 done
-# No unwind tables of the program's own: what is left of .eh_frame is the tool chain's start-up
-# files' (about 2.3 KiB); the program's came to 8 KiB and more.
+# No unwind tables of the program's own (they came to 8 KiB and more). The only ones left were
+# those of the compiler's 64-bit division routines, which a 32-bit program pulls in for one
+# division of 64-bit numbers: with none, it has no .eh_frame at all.
 eh_hex=$($objdump -h "$exe" | awk '$2 ~ /^\.eh_fram/ { print $3 }')
 eh_frame=$((16#${eh_hex:-0}))
-if [ "$eh_frame" -gt 3072 ]; then
+if [ "$bits" = 32 ] && [ "$eh_frame" -gt 0 ]; then
+  echo "FAIL: .eh_frame holds $eh_frame bytes: unwind tables, or a 64-bit division, are back"
+  fail=1
+elif [ "$eh_frame" -gt 3072 ]; then
   echo "FAIL: .eh_frame holds $eh_frame bytes: unwind tables of the program's own are back"
   fail=1
 fi
