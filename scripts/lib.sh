@@ -12,7 +12,7 @@ VT_PACKAGES_WINE=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i
 VT_PACKAGES_TESTS=("${VT_PACKAGES_NATIVE[@]}" "${VT_PACKAGES_WINE[@]}" googletest
   x11-xserver-utils fonts-arphic-uming python3 dpkg-dev lintian desktop-file-utils man-db unzip
   mmdebstrap clang-14 libclang-rt-14-dev sway xwayland libwayland-dev libwayland-bin
-  libxkbcommon-dev wev)
+  libxkbcommon-dev wev ccache)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 
@@ -49,10 +49,16 @@ vt_install_deps() {
 # vt_build PRESET [ARGS...]: configures PRESET quietly (its output shown only when it fails),
 # then builds it with `cmake --build --preset PRESET ARGS...`, whose errors go to stderr as
 # they come.
+# A compiler cache where there is one (the test command installs it): a second run compiles
+# only what changed, in any checkout. The release packages are built without it (release.sh),
+# so the release check's two builds are each the compiler's own work.
 vt_build() {
-  local preset=$1 log
+  local preset=$1 log launcher=()
   shift
-  if ! log=$(cmake --preset "$preset" 2>&1); then
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  if ! log=$(cmake --preset "$preset" "${launcher[@]}" 2>&1); then
     printf '%s\n' "$log" >&2
     vt_log "configuring the $preset preset failed"
     return 1
