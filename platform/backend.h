@@ -222,6 +222,27 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 // layout has none, and then nothing is sent for it in any backend.
 std::optional<Key> KeyFor(char ch);
 
+// The most modifier keys a layout wants held for one character: Shift and AltGr, which is two
+// keys (Ctrl and the right Alt) on Windows.
+inline constexpr std::size_t kMaxModifiersPerKey = 3;
+
+// A key pressed and released for a character, with the modifier keys the layout wants held
+// down around it: pressed in their order before the key, released in the reverse order after.
+struct TypedKey {
+  Key key{};
+  std::array<Key, kMaxModifiersPerKey> modifiers{};
+  std::uint8_t modifierCount = 0;
+  friend constexpr bool operator==(const TypedKey&, const TypedKey&) = default;
+};
+
+// What types `ch` (printable ASCII, in its case) on the keyboard layout in use for the window
+// with the focus: its key, with Shift or AltGr as that layout needs them; nullopt when the
+// layout has no key for it.
+std::optional<TypedKey> TypedKeyFor(char ch);
+
+// The key named `name`; nullopt where the keyboard has none (F13-F24 on many).
+std::optional<Key> KeyForName(NamedKey name);
+
 // Puts `strokes` into the system's input in their order, as one block where the system can (one
 // SendInput on Windows, one flush on X11), so that a key the player presses meanwhile lands
 // before or after them, never between. Returns how many the system took, from the first: all of

@@ -11,20 +11,25 @@
 #include "platform/backend.h"
 #include "trainer/code_table.h"
 #include "trainer/fixed_list.h"
+#include "trainer/typist.h"
 
 namespace trainer {
 
 // What a key does.
 struct Action {
   enum class Kind : std::uint8_t {
-    TypeCode,  // types `code`
+    TypeCode,  // types `code`, one of the trainer's own
+    TypeText,  // types `code`, a text of the player's own
     ShowHide,  // shows the window when it is hidden, however it was hidden, and hides it else
   };
   Kind kind = Kind::TypeCode;
   std::string_view code;
 
   static constexpr Action Type(std::string_view code) { return {Kind::TypeCode, code}; }
+  static constexpr Action TypeOwn(std::string_view text) { return {Kind::TypeText, text}; }
   static constexpr Action ToggleWindow() { return {Kind::ShowHide, {}}; }
+  // What a typing action types.
+  constexpr Code ToType() const { return {code, kind == Kind::TypeText}; }
   friend constexpr bool operator==(const Action&, const Action&) = default;
 };
 

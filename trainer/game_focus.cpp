@@ -72,6 +72,17 @@ std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<
                      : " \xE2\x80\x94 \xE6\x97\xA0\xE6\xB3\x95\xE8\xBE\x93\xE5\x85\xA5\xE4\xBB\xA3"
                        "\xE7\xA0\x81 (the code could not be typed)");
   }
+  if (!facts.missing.empty()) {
+    // " — F5: 键盘布局无法输入 '@' (the keyboard layout cannot type '@')"
+    note << " \xE2\x80\x94 ";
+    if (!facts.missingFor.empty()) note << facts.missingFor << ": ";
+    if (!english) {
+      note << "\xE9\x94\xAE\xE7\x9B\x98\xE5\xB8\x83\xE5\xB1\x80\xE6\x97\xA0\xE6\xB3\x95\xE8\xBE"
+              "\x93\xE5\x85\xA5 '"
+           << facts.missing << "' (";
+    }
+    note << "the keyboard layout cannot type '" << facts.missing << (english ? "'" : "')");
+  }
   if (!facts.refusedKeys.empty()) {
     // " — 按键已被其他程序占用: KEYS"
     note << (english ? " \xE2\x80\x94 keys held by another program: "

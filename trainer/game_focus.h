@@ -41,6 +41,10 @@ struct CaptionFacts {
   std::string_view game;
   std::string_view refusedKeys;  // the names of the keys the system refused, "F3, Ctrl+5"
   bool codeRefused = false;      // the system took none of the last code's keys
+  // The character (or named key) the layout in use has no key for, of the last code asked for,
+  // and the name of the key that asked for it (empty for a repeat).
+  std::string_view missing;
+  std::string_view missingFor;
 };
 
 // Whether the hotkeys are the trainer's with the focus where `focus` says: not while another

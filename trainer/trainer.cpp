@@ -38,7 +38,7 @@ void Trainer::Start(const WindowUnits& units) {
   keyCount_ = count;
   NoteRefusedKeys();
   // A code the system refused is told of in the caption, as a refused key is.
-  typist_.OnRefusedChange(&Trainer::OnTypingRefusedChange, this);
+  typist_.OnOutcomeChange(&Trainer::OnTypingOutcomeChange, this);
   StartFollowingGame();
 }
 
@@ -51,6 +51,7 @@ void Trainer::OnHotkey(std::int32_t id) {
   for (const RegisteredKey& key : Keys()) {
     if (key.id != id) continue;
     if (forTheTrainer) {
+      asker_ = key.binding.chord;
       Run(key.binding.action, key.binding.chord.modifiers);
     } else if (const platform::HotkeyChord chord = key.binding.chord;
                chord.modifiers == 0 && chord.key >= '0' && chord.key <= '9') {
@@ -67,6 +68,7 @@ void Trainer::OnRepeatTimer(std::size_t repeat) {
   if (repeat >= repeats_.count) return;
   RefreshGameFocus();
   if (!GameIsInFront()) return;
+  asker_.reset();
   typist_.TypeWhenFree(repeats_.items[repeat].code);
 }
 
@@ -77,7 +79,8 @@ void Trainer::Run(const Action& action, std::uint8_t heldModifiers) {
       if (units_.form) SetWindowVisible(!platform::IsVisible(*units_.form, units_.window));
       break;
     case Action::Kind::TypeCode:
-      typist_.Type(action.code, heldModifiers);
+    case Action::Kind::TypeText:
+      typist_.Type(action.ToType(), heldModifiers);
       break;
   }
 }
@@ -129,7 +132,7 @@ void Trainer::OnForegroundMayHaveChanged(void* self) {
   static_cast<Trainer*>(self)->RefreshGameFocus();
 }
 
-void Trainer::OnTypingRefusedChange(void* self) {
+void Trainer::OnTypingOutcomeChange(void* self) {
   static_cast<Trainer*>(self)->RefreshCaptionNote();
 }
 
@@ -165,7 +168,11 @@ bool Trainer::GameIsInFront() const {
 void Trainer::RefreshCaptionNote() {
   if (!units_.form) return;
   std::array<char, 512> note;
-  const CaptionFacts facts{game_.focus, game_.Name(), RefusedNames(), typist_.refused()};
+  std::array<char, 64> asker{};
+  const std::size_t askerSize = asker_ ? ChordName(*asker_, asker) : 0;
+  const CaptionFacts facts{game_.focus,       game_.Name(),
+                           RefusedNames(),    typist_.refused(),
+                           typist_.missing(), std::string_view(asker.data(), askerSize)};
   const std::size_t size = CaptionNote(facts, language_, note);
   platform::SetCaptionNote(*units_.form, units_.window, std::string_view(note.data(), size));
 }

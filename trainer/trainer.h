@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -34,7 +35,7 @@ struct RegisteredKey {
 
 // A code typed every `seconds` while the game is in front.
 struct Repeat {
-  std::string_view code;
+  Code code;
   int seconds = 0;
 };
 inline constexpr std::size_t kMaxRepeats = 2;
@@ -98,7 +99,7 @@ class Trainer {
   };
 
   static void OnForegroundMayHaveChanged(void* self);
-  static void OnTypingRefusedChange(void* self);
+  static void OnTypingOutcomeChange(void* self);
 
   void Run(const Action& action, std::uint8_t heldModifiers);
   void SetWindowVisible(bool visible);
@@ -122,6 +123,8 @@ class Trainer {
   std::array<char, 256> refusedNames_{};
   std::size_t refusedSize_ = 0;
   WindowUnits units_;
+  // The key that asked for the code typed last; none for a repeat.
+  std::optional<platform::HotkeyChord> asker_;
   Typist typist_;
   GameWatch game_;
 };

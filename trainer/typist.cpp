@@ -6,6 +6,8 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/utf8.h"
+#include "trainer/code_text.h"
 
 namespace trainer {
 
@@ -44,36 +46,113 @@ constexpr bool InputMethodTakesLetters(platform::InputMethodState state) {
   return state.known && state.open && state.converting;
 }
 
-// What became of a code typed at once.
-struct AtOnce {
-  bool hadKeys = false;  // any character of it has a key
-  bool taken = false;    // the system took any of its strokes
-  std::optional<platform::Key> leftDown;
+// One step of a code as the typist takes it: a key to press, a wait, or nothing (a character of
+// the trainer's own code that the layout has no key for).
+struct Step {
+  enum class Kind : std::uint8_t { Nothing, Press, Wait };
+  Kind kind = Kind::Nothing;
+  platform::TypedKey press;
+  int waitMs = 0;
+  std::size_t length = 1;  // of the code's text
 };
 
-// Every key of `code` at once, with `heldModifiers` let go of around them; a character the
-// layout has no key for sends nothing.
-AtOnce TypeAtOnce(std::string_view code, std::span<const platform::HeldModifier> heldModifiers) {
-  std::array<platform::Key, kKeysAtOnce> keys;
-  std::size_t count = 0;
-  AtOnce outcome;
-  const auto press = [&](std::span<const platform::Key> block) {
-    const platform::PressResult result = platform::PressKeys(block, heldModifiers);
-    outcome.taken = outcome.taken || result.anyTaken;
-    outcome.leftDown = result.leftDown;
-    return result.allTaken;
-  };
-  for (const char c : code) {
-    if (const std::optional<platform::Key> key = platform::KeyFor(c)) keys[count++] = *key;
-    if (count == keys.size()) {
-      outcome.hadKeys = true;
-      // Refused part of the way: the system takes no more input for now.
-      if (!press(keys)) return outcome;
-      count = 0;
+Step StepAt(const Code& code, std::size_t at) {
+  Step step;
+  if (!code.playersOwn) {
+    if (const std::optional<platform::Key> key = platform::KeyFor(code.text[at])) {
+      step.kind = Step::Kind::Press;
+      step.press.key = *key;
+    }
+    return step;
+  }
+  const CodeStep read = ReadCodeStep(platform::Slice(code.text, at));
+  step.length = read.length;
+  std::optional<platform::TypedKey> press;
+  switch (read.kind) {
+    case CodeStep::Kind::Character:
+      press = platform::TypedKeyFor(read.character);
+      break;
+    case CodeStep::Kind::Key:
+      if (const std::optional<platform::Key> key = platform::KeyForName(read.key)) {
+        press = platform::TypedKey{*key};
+      }
+      break;
+    case CodeStep::Kind::Wait:
+      step.kind = Step::Kind::Wait;
+      step.waitMs = read.waitMs;
+      return step;
+  }
+  if (press) {
+    step.kind = Step::Kind::Press;
+    step.press = *press;
+  }
+  return step;
+}
+
+// The first step of a text of the player's own that the layout in use has no key for, as the
+// text spells it; empty when it has keys for all (and for any code of the trainer's own, whose
+// keyless characters are simply passed over).
+std::string_view FirstMissing(const Code& code) {
+  if (!code.playersOwn) return {};
+  for (std::size_t at = 0; at < code.text.size();) {
+    const Step step = StepAt(code, at);
+    if (step.kind == Step::Kind::Nothing) return platform::Slice(code.text, at, step.length);
+    at += step.length;
+  }
+  return {};
+}
+
+bool HasWait(const Code& code) {
+  if (!code.playersOwn) return false;
+  for (std::size_t at = 0; at < code.text.size();) {
+    const Step step = StepAt(code, at);
+    if (step.kind == Step::Kind::Wait) return true;
+    at += step.length;
+  }
+  return false;
+}
+
+// The presses of a code from `at` up to its next wait or its end.
+struct Burst {
+  std::size_t count = 0;  // presses in `presses`
+  std::size_t end = 0;    // where the text goes on after the burst and its wait
+  int waitMs = 0;         // the wait it ended at; 0 at the code's end
+};
+
+Burst CollectBurst(const Code& code, std::size_t at, std::span<platform::TypedKey> presses) {
+  Burst burst;
+  while (at < code.text.size()) {
+    const Step step = StepAt(code, at);
+    at += step.length;
+    if (step.kind == Step::Kind::Wait) {
+      burst.waitMs = step.waitMs;
+      break;
+    }
+    if (step.kind == Step::Kind::Press && burst.count < presses.size()) {
+      presses[burst.count++] = step.press;
     }
   }
-  outcome.hadKeys = outcome.hadKeys || count > 0;
-  if (count > 0 || !heldModifiers.empty()) press(std::span(keys.data(), count));
+  burst.end = at;
+  return burst;
+}
+
+// What became of keys typed at once.
+struct AtOnce {
+  bool hadKeys = false;  // any step of it has a key
+  bool taken = false;    // the system took any of its strokes
+  std::array<platform::Key, platform::kMaxDownAtOnce> leftDown{};
+  std::size_t leftDownCount = 0;
+};
+
+AtOnce PressAtOnce(std::span<const platform::TypedKey> presses,
+                   std::span<const platform::HeldModifier> heldModifiers) {
+  AtOnce outcome;
+  outcome.hadKeys = !presses.empty();
+  if (presses.empty() && heldModifiers.empty()) return outcome;
+  const platform::PressResult result = platform::PressKeys(presses, heldModifiers);
+  outcome.taken = result.anyTaken;
+  outcome.leftDown = result.leftDown;
+  outcome.leftDownCount = result.leftDownCount;
   return outcome;
 }
 
@@ -81,8 +160,8 @@ AtOnce TypeAtOnce(std::string_view code, std::span<const platform::HeldModifier>
 
 void Typist::SetPace(int ms) { paceMs_ = ms < 0 ? 0 : (ms > kMaxPaceMs ? kMaxPaceMs : ms); }
 
-void Typist::Type(std::string_view code, std::uint8_t modifiers) {
-  if (busy() || code.empty()) return;
+void Typist::Type(Code code, std::uint8_t modifiers) {
+  if (busy() || code.text.empty()) return;
   code_ = code;
   modifiers_ = modifiers;
   codeHasKeys_ = false;
@@ -104,37 +183,45 @@ void Typist::Type(std::string_view code, std::uint8_t modifiers) {
   }
 }
 
-void Typist::TypeWhenFree(std::string_view code) {
+void Typist::TypeWhenFree(Code code) {
   if (!busy()) {
     Type(code);
-  } else if (queued_.empty()) {
+  } else if (queued_.text.empty()) {
     queued_ = code;
   }
 }
 
 // Starts typing code_, with `heldModifiers` let go of first.
 void Typist::Begin(std::span<const platform::HeldModifier> heldModifiers) {
-  SetAsideInputMethod();
-  if (paceMs_ == 0) {
-    const AtOnce outcome = TypeAtOnce(code_, heldModifiers);
-    codeHasKeys_ = outcome.hadKeys;
-    codeTaken_ = outcome.taken;
-    if (outcome.leftDown) Release(*outcome.leftDown);
+  next_ = 0;
+  codeMissing_ = FirstMissing(code_);
+  if (!codeMissing_.empty()) {
+    // Nothing of it is typed, so the player's modifiers stay as they are.
     FinishCode(platform::MonotonicMicros());
     return;
   }
-  // A paced code takes seconds: the player has long let go by its end, so what is let go of
-  // here is not pressed again.
+  SetAsideInputMethod();
+  if (paceMs_ == 0 && !HasWait(code_)) {
+    std::array<platform::TypedKey, kKeysAtOnce> presses;
+    const Burst burst = CollectBurst(code_, 0, presses);
+    const AtOnce outcome = PressAtOnce(std::span(presses.data(), burst.count), heldModifiers);
+    codeHasKeys_ = outcome.hadKeys;
+    codeTaken_ = outcome.taken;
+    for (std::size_t i = 0; i < outcome.leftDownCount; ++i) Release(outcome.leftDown[i]);
+    FinishCode(platform::MonotonicMicros());
+    return;
+  }
+  // A paced code, or one with waits, takes a while: the player has long let go by its end, so
+  // what is let go of here is not pressed again.
   for (const platform::HeldModifier& held : heldModifiers) platform::KeyUp(held.key);
-  next_ = 0;
   phase_ = Phase::WaitingToPress;
   // The gap after the previous code's last key counts like the gap between two keys.
-  due_ = lastUp_ ? *lastUp_ + MicrosOf(paceMs_) : 0;
+  due_ = lastUp_ && paceMs_ > 0 ? *lastUp_ + MicrosOf(paceMs_) : 0;
 }
 
 void Typist::Stop() {
   platform::CancelWake();
-  if (phase_ == Phase::Holding) Release(held_);
+  if (phase_ == Phase::Holding) ReleasePress(held_);
   PayOwedReleases();
   GiveBackInputMethod();
   phase_ = Phase::Idle;
@@ -152,8 +239,9 @@ void Typist::Reset() {
   paceMs_ = 0;
   lastUp_.reset();
   refused_ = false;
-  onRefusedChange_ = nullptr;
-  onRefusedChangeContext_ = nullptr;
+  missing_ = {};
+  onOutcomeChange_ = nullptr;
+  onOutcomeChangeContext_ = nullptr;
 }
 
 void Typist::OnWake(void* self) { static_cast<Typist*>(self)->Advance(); }
@@ -203,29 +291,69 @@ void Typist::Advance() {
 }
 
 void Typist::PressNext(std::int64_t now) {
-  const std::optional<platform::Key> key = platform::KeyFor(code_[next_]);
-  ++next_;
-  codeHasKeys_ = codeHasKeys_ || key.has_value();
-  // A character without a key, or a press the system refused: the next one waits its gap as if
-  // it had been typed.
-  if (!key || !platform::KeyDown(*key)) {
+  if (next_ >= code_.text.size()) {
+    // The code ended in a wait, now waited out.
+    FinishCode(now);
+  } else if (paceMs_ == 0) {
+    BurstToNextWait();
+  } else {
+    PressPaced(now);
+  }
+}
+
+// At pace 0, a code with waits: what comes before the next wait goes out at once.
+void Typist::BurstToNextWait() {
+  std::array<platform::TypedKey, kKeysAtOnce> presses;
+  const Burst burst = CollectBurst(code_, next_, presses);
+  next_ = burst.end;
+  const AtOnce outcome = PressAtOnce(std::span(presses.data(), burst.count), {});
+  codeHasKeys_ = codeHasKeys_ || outcome.hadKeys;
+  codeTaken_ = codeTaken_ || outcome.taken;
+  for (std::size_t i = 0; i < outcome.leftDownCount; ++i) Release(outcome.leftDown[i]);
+  if (burst.waitMs == 0) {
+    FinishCode(platform::MonotonicMicros());
+    return;
+  }
+  due_ = platform::MonotonicMicros() + MicrosOf(burst.waitMs);
+}
+
+void Typist::PressPaced(std::int64_t now) {
+  const Step step = StepAt(code_, next_);
+  next_ += step.length;
+  if (step.kind == Step::Kind::Wait) {
+    due_ = now + MicrosOf(step.waitMs);
+    return;
+  }
+  codeHasKeys_ = codeHasKeys_ || step.kind == Step::Kind::Press;
+  // The modifiers its character needs go down first, in order; a press the system refused
+  // part of the way lets go of what went down.
+  const platform::TypedKey& press = step.press;
+  std::size_t down = 0;
+  if (step.kind == Step::Kind::Press) {
+    while (down < press.modifierCount && platform::KeyDown(press.modifiers[down])) ++down;
+  }
+  if (step.kind != Step::Kind::Press || down < press.modifierCount ||
+      !platform::KeyDown(press.key)) {
+    // A character without a key, or a press the system refused: the next one waits its gap as
+    // if it had been typed.
+    while (down > 0) Release(press.modifiers[--down]);
     lastUp_ = now;
     due_ = now + MicrosOf(paceMs_);
-    if (next_ >= code_.size()) FinishCode(now);
+    if (next_ >= code_.text.size()) FinishCode(now);
     return;
   }
   codeTaken_ = true;
-  held_ = *key;
+  held_ = press;
   phase_ = Phase::Holding;
   // Counted from when the system has taken the key, which can be a while after it was sent.
   due_ = platform::MonotonicMicros() + MicrosOf(paceMs_);
 }
 
 void Typist::ReleaseHeld() {
-  Release(held_);
+  ReleasePress(held_);
   lastUp_ = platform::MonotonicMicros();
   due_ = *lastUp_ + MicrosOf(paceMs_);
-  if (next_ >= code_.size()) {
+  if (next_ >= code_.text.size()) {
     FinishCode(*lastUp_);
     return;
   }
@@ -241,7 +369,7 @@ void Typist::FinishCode(std::int64_t lastUp) {
   due_ = lastUp + MicrosOf(kInputMethodAskMs);
   inputMethodGivenBackBy_ = lastUp + MicrosOf(kInputMethodClosedAtMostMs);
   focusedWindowAnswered_ = false;
-  if (queued_.empty()) return;
+  if (queued_.text.empty()) return;
   code_ = queued_;
   queued_ = {};
   modifiers_ = 0;
@@ -250,14 +378,15 @@ void Typist::FinishCode(std::int64_t lastUp) {
   Begin({});
 }
 
-// A code the system took nothing of is worth telling the player about; the next code that
-// arrives clears it.
+// A code the system took nothing of, or one the layout could not type, is worth telling the
+// player about; the next code that arrives clears it.
 void Typist::NoteCodeOutcome() {
-  if (!codeHasKeys_) return;
-  const bool refused = !codeTaken_;
-  if (refused == refused_) return;
+  const bool refused = codeHasKeys_ ? !codeTaken_ : refused_;
+  // Told whenever a character is missing, even the same one again: another key may have asked.
+  const bool changed = refused != refused_ || !missing_.empty() || !codeMissing_.empty();
   refused_ = refused;
-  if (onRefusedChange_) onRefusedChange_(onRefusedChangeContext_);
+  missing_ = codeMissing_;
+  if (changed && onOutcomeChange_) onOutcomeChange_(onOutcomeChangeContext_);
 }
 
 void Typist::SetAsideInputMethod() {
@@ -294,6 +423,11 @@ void Typist::Release(platform::Key key) {
   if (owedCount_ == owed_.size()) return;
   owed_[owedCount_++] = key;
   owedRetryDue_ = platform::MonotonicMicros() + MicrosOf(kOwedRetryMs);
+}
+
+void Typist::ReleasePress(const platform::TypedKey& press) {
+  Release(press.key);
+  for (std::size_t i = press.modifierCount; i-- > 0;) Release(press.modifiers[i]);
 }
 
 void Typist::PayOwedReleases() {

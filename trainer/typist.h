@@ -8,20 +8,39 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 
 namespace trainer {
 
 // The longest pace a user may ask for, in milliseconds.
 inline constexpr int kMaxPaceMs = 1000;
 
+// A code to type: one of the trainer's own, whose capitals go out as plain letter keys, or a
+// text of the player's own (as CheckCodeText accepts it), typed as written: characters in their
+// case, with the Shift or AltGr the layout in use wants for them, named keys, and waits.
+struct Code {
+  constexpr Code() = default;
+  // A code by its letters is one of the trainer's own.
+  constexpr Code(std::string_view text, bool playersOwn = false)  // NOLINT: implicit on purpose
+      : text(text), playersOwn(playersOwn) {}
+  constexpr Code(const char* text) : text(text) {}  // NOLINT: implicit on purpose
+
+  std::string_view text;
+  bool playersOwn = false;
+  friend constexpr bool operator==(const Code&, const Code&) = default;
+};
+
 // Types codes into whichever window has the keyboard focus.
 //
 // At pace 0 a code goes out in one burst, every key pressed and released at once and put into
 // the system's input as one block, and a code asked for while another is typed simply follows
-// it. At a pace of MS > 0 each key is held down at least MS ms and the next goes down at least
-// MS ms after the last came up, so games that look at the keyboard once a frame see every key;
-// the keys are driven by wake-up calls from the message loop, so the window stays responsive,
-// and a code asked for while one is being typed is dropped: codes never interleave.
+// it; a wait in the code splits it into bursts, and it is typed by wake-up calls as a paced code
+// is. A text of the player's own with a character the layout in use has no key for is not typed
+// at all (missing()): half a code would do something else in the game. At a pace of MS > 0 each key
+// is held down at least MS ms and the next goes down at least MS ms after the last came up, so
+// games that look at the keyboard once a frame see every key; the keys are driven by wake-up calls
+// from the message loop, so the window stays responsive, and a code asked for while one is being
+// typed is dropped: codes never interleave.
 //
 // An input method that would take the letters (Pinyin, composing) is closed for the code and
 // opened again once the window has taken the keys: it has had a moment for them and answers from
@@ -44,9 +63,9 @@ class Typist {
   int pace() const { return paceMs_; }
 
   // `modifiers`: the hotkey's modifier bits the player may still hold; 0 for none.
-  void Type(std::string_view code, std::uint8_t modifiers = 0);
+  void Type(Code code, std::uint8_t modifiers = 0);
   // Types `code` now, or, if a code is being typed, once it is done (one code waits at most).
-  void TypeWhenFree(std::string_view code);
+  void TypeWhenFree(Code code);
 
   // True from a code's asking until its last key is up, unless it went out at once.
   bool busy() const {
@@ -64,10 +83,13 @@ class Typist {
 
   // Whether the system refused every key of the last code that had any: nothing of it arrived.
   bool refused() const { return refused_; }
-  // Calls `listener(context)` whenever refused() changes; null for no one.
-  void OnRefusedChange(platform::WakeCallback listener, void* context) {
-    onRefusedChange_ = listener;
-    onRefusedChangeContext_ = context;
+  // The character (or the named key, in its braces) of the last code asked for that the layout
+  // in use has no key for, as the code spells it; empty when it had keys for all.
+  std::string_view missing() const { return missing_; }
+  // Calls `listener(context)` whenever refused() or missing() changes; null for no one.
+  void OnOutcomeChange(platform::WakeCallback listener, void* context) {
+    onOutcomeChange_ = listener;
+    onOutcomeChangeContext_ = context;
   }
 
  private:
@@ -79,12 +101,15 @@ class Typist {
     GivingBackInputMethod
   };
 
-  static constexpr std::size_t kMaxOwed = 4;
+  // A key and the modifiers its character needs, released together and each refused.
+  static constexpr std::size_t kMaxOwed = 2 * platform::kMaxDownAtOnce;
 
   static void OnWake(void* self);
   void Advance();
   void Begin(std::span<const platform::HeldModifier> heldModifiers);
   void PressNext(std::int64_t now);
+  void PressPaced(std::int64_t now);
+  void BurstToNextWait();
   void ReleaseHeld();
   void FinishCode(std::int64_t lastUp);
   void ScheduleWake();
@@ -92,17 +117,18 @@ class Typist {
   void AskToGiveBackInputMethod(std::int64_t now);
   void GiveBackInputMethod();
   void Release(platform::Key key);
+  void ReleasePress(const platform::TypedKey& press);
   void PayOwedReleases();
   void NoteCodeOutcome();
 
   int paceMs_ = 0;
   Phase phase_ = Phase::Idle;
-  std::string_view code_;
-  std::string_view queued_;  // the code to type once this one is done
+  Code code_;
+  Code queued_;  // the code to type once this one is done
   std::uint8_t modifiers_ = 0;
   std::int64_t modifierWaitEnds_ = 0;
-  std::size_t next_ = 0;  // the character to press next
-  platform::Key held_{};
+  std::size_t next_ = 0;  // where in the code's text the next step starts
+  platform::TypedKey held_{};
   std::int64_t due_ = 0;                     // when the current phase may end
   std::optional<std::int64_t> lastUp_;       // when the last paced key came up
   bool inputMethodClosed_ = false;           // closed by this typist, to be opened again
@@ -115,9 +141,11 @@ class Typist {
   // Of the code being typed: whether it has keys to send, and whether the system took any.
   bool codeHasKeys_ = false;
   bool codeTaken_ = false;
+  std::string_view codeMissing_;
   bool refused_ = false;
-  platform::WakeCallback onRefusedChange_ = nullptr;
-  void* onRefusedChangeContext_ = nullptr;
+  std::string_view missing_;
+  platform::WakeCallback onOutcomeChange_ = nullptr;
+  void* onOutcomeChangeContext_ = nullptr;
 };
 
 }  // namespace trainer

@@ -189,6 +189,52 @@ std::optional<Key> KeyFor(char ch) {
   return Key{code, scanCode};
 }
 
+std::optional<TypedKey> TypedKeyFor(char ch) {
+  const auto& s = fake::state();
+  if (ch < 0x20 || ch >= 0x7f || s.layoutLacks.find(ch) != std::string::npos) return std::nullopt;
+  // A US layout: the unshifted and shifted character of each key but the letters and digits,
+  // by the key's Windows virtual key.
+  struct SymbolKey {
+    std::uint8_t code;
+    char plain, shifted;
+  };
+  constexpr SymbolKey kSymbols[] = {
+      {0x20, ' ', ' '}, {0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'},
+      {0xBD, '-', '_'}, {0xBE, '.', '>'},  {0xBF, '/', '?'}, {0xC0, '`', '~'},
+      {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
+  };
+  constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+  constexpr Key kShift{0xA0, 0x2A};
+  TypedKey press;
+  bool shifted = ch >= 'A' && ch <= 'Z';
+  if (const std::optional<Key> key = KeyFor(ch)) {
+    press.key = *key;
+  } else if (const std::size_t digit = kShiftedDigits.find(ch); digit != std::string_view::npos) {
+    press.key = *KeyFor(static_cast<char>('0' + digit));
+    shifted = true;
+  } else {
+    for (const SymbolKey& symbol : kSymbols) {
+      if (symbol.plain != ch && symbol.shifted != ch) continue;
+      press.key = Key{symbol.code, 0};
+      shifted = symbol.plain != ch;
+    }
+  }
+  if (shifted) press.modifiers[press.modifierCount++] = kShift;
+  if (s.altGrCharacters.find(ch) != std::string::npos) {
+    press.modifiers[press.modifierCount++] = Key{0xA2, 0x1D};
+    press.modifiers[press.modifierCount++] = Key{0xA5, kScanCodePrefix | 0x38};
+  }
+  return press;
+}
+
+std::optional<Key> KeyForName(NamedKey name) {
+  if (fake::state().namedKeysLacking.count(name) != 0) return std::nullopt;
+  constexpr std::uint8_t kCodes[] = {0x0D, 0x09, 0x20, 0x1B, 0x08, 0x26, 0x28, 0x25, 0x27};
+  const auto index = static_cast<std::size_t>(name);
+  if (index < std::size(kCodes)) return Key{kCodes[index], 0};
+  return Key{static_cast<std::uint8_t>(0x70 + index - static_cast<std::size_t>(NamedKey::F1)), 0};
+}
+
 namespace {
 
 // Records the event unless the system refuses it; returns whether it was taken.

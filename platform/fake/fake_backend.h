@@ -63,6 +63,11 @@ struct State {
   // How many more key events the system takes before it refuses every one (a secure desktop
   // comes to the front); none: it takes them all.
   std::optional<std::size_t> keyEventsBeforeRefusal;
+  // The keyboard layout: a US one, but for the characters it lacks, and those it types with
+  // AltGr (the left Ctrl and the right Alt, as Windows sends it) on the same key.
+  std::string layoutLacks;
+  std::string altGrCharacters;
+  std::set<NamedKey> namedKeysLacking;
   // The focused window does not answer until the clock reaches this (busy, or stalled).
   std::int64_t focusedWindowBusyUntil = 0;
   // The program in front; none: no window has the focus.

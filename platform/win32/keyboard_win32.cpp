@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "platform/keyboard.h"
 #include "platform/win32/win32.h"
@@ -93,14 +94,63 @@ std::optional<Key> KeyFor(char ch) {
   return Key{virtualKey, ScanCodeOf(virtualKey, layout)};
 }
 
+namespace {
+
+constexpr Key kLeftShift{VK_LSHIFT, 0x2A};
+constexpr Key kLeftCtrl{VK_LCONTROL, 0x1D};
+constexpr Key kRightAlt{VK_RMENU, kScanCodePrefix | 0x38};
+
+// The layout of the thread that owns the window in front: Windows keeps one per thread, and the
+// window's thread turns the keys it receives into characters by it.
+HKL LayoutInUse() {
+  const HWND foreground = GetForegroundWindow();
+  return GetKeyboardLayout(foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0);
+}
+
+}  // namespace
+
+std::optional<TypedKey> TypedKeyFor(char ch) {
+  const HKL layout = LayoutInUse();
+  const SHORT scanned = VkKeyScanExA(ch, layout);
+  if ((scanned & 0xFF) == 0xFF) return std::nullopt;
+  const auto virtualKey = static_cast<BYTE>(scanned & 0xFF);
+  const auto shiftState = static_cast<unsigned>(scanned >> 8) & 0xFF;
+  // 1 Shift, 2 Ctrl, 4 Alt; Ctrl and Alt together are AltGr, which the keyboard sends as the
+  // left Ctrl with the right Alt. The layout's other states (Kana and the like) cannot be
+  // pressed for it: the character counts as missing.
+  constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
+  if ((shiftState & ~(kShift | kCtrl | kAlt)) != 0) return std::nullopt;
+  const bool altGr = (shiftState & (kCtrl | kAlt)) == (kCtrl | kAlt);
+  if (!altGr && (shiftState & (kCtrl | kAlt)) != 0) return std::nullopt;
+  TypedKey press{Key{virtualKey, ScanCodeOf(virtualKey, layout)}};
+  if (shiftState & kShift) press.modifiers[press.modifierCount++] = kLeftShift;
+  if (altGr) {
+    press.modifiers[press.modifierCount++] = kLeftCtrl;
+    press.modifiers[press.modifierCount++] = kRightAlt;
+  }
+  return press;
+}
+
+std::optional<Key> KeyForName(NamedKey name) {
+  constexpr BYTE kVirtualKeys[] = {VK_RETURN, VK_TAB,  VK_SPACE, VK_ESCAPE, VK_BACK,
+                                   VK_UP,     VK_DOWN, VK_LEFT,  VK_RIGHT};
+  const auto index = static_cast<std::size_t>(name);
+  const BYTE virtualKey =
+      index < std::size(kVirtualKeys)
+          ? kVirtualKeys[index]
+          : static_cast<BYTE>(VK_F1 + index - static_cast<std::size_t>(NamedKey::F1));
+  return Key{virtualKey, ScanCodeOf(virtualKey, GetKeyboardLayout(0))};
+}
+
 std::size_t InjectKeyStrokes(std::span<const KeyStroke> strokes) {
-  INPUT events[kEventsPerCall];
+  // Static: a whole block of the longest code is tens of kilobytes of events.
+  constinit static std::array<INPUT, kEventsPerCall> events{};
   std::size_t taken = 0;
   while (taken < strokes.size()) {
     const std::span<const KeyStroke> part =
         strokes.subspan(taken, std::min(strokes.size() - taken, kEventsPerCall));
     for (std::size_t i = 0; i < part.size(); ++i) events[i] = KeyEvent(part[i].key, part[i].up);
-    const std::size_t sent = Send(events, part.size());
+    const std::size_t sent = Send(events.data(), part.size());
     taken += sent;
     if (sent < part.size()) break;
   }

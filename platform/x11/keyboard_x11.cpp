@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/keyboard.h"
 #include "platform/x11/handles.h"
@@ -58,6 +59,37 @@ std::optional<Key> KeyFor(char ch) {
 }
 
 namespace {
+
+// The level of the current group that carries `keysym` on `keycode`: 0 plain, 1 Shift, 2 AltGr,
+// 3 both; -1 for none of them.
+int LevelOf(Display* display, KeyCode keycode, unsigned group, KeySym keysym) {
+  for (int level = 0; level < 4; ++level) {
+    if (XkbKeycodeToKeysym(display, keycode, group, level) == keysym) return level;
+  }
+  return -1;
+}
+
+// The key that types `keysym` in the keyboard's current group, and its level there; the lowest
+// level wins, so a character on a plain key is never typed with Shift.
+struct KeyOnLevel {
+  KeyCode keycode = 0;
+  int level = -1;
+};
+KeyOnLevel FindKey(Display* display, KeySym keysym) {
+  XkbStateRec state{};
+  const unsigned group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+  int first = 0, last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  KeyOnLevel found;
+  for (int keycode = first; keycode <= last; ++keycode) {
+    const int level = LevelOf(display, static_cast<KeyCode>(keycode), group, keysym);
+    if (level >= 0 && (found.level < 0 || level < found.level)) {
+      found = {static_cast<KeyCode>(keycode), level};
+      if (level == 0) break;
+    }
+  }
+  return found;
+}
 
 // The key's code is its keycode.
 void SendKeyEvent(Display* display, Key key, bool up) {
@@ -145,6 +177,44 @@ std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> key
     }
   }
   return count;
+}
+
+std::optional<TypedKey> TypedKeyFor(char ch) {
+  Display* display = x11::CurrentDisplay();
+  const auto code = static_cast<unsigned char>(ch);
+  if (!display || code < 0x20 || code >= 0x7f) return std::nullopt;
+  // Printable ASCII characters are their own keysyms.
+  const KeyOnLevel key = FindKey(display, code);
+  if (key.level < 0) return std::nullopt;
+  TypedKey press{Key{key.keycode, 0}};
+  if (key.level & 1) {
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift == 0) return std::nullopt;
+    press.modifiers[press.modifierCount++] = Key{shift, 0};
+  }
+  if (key.level & 2) {
+    // The third level's key is AltGr on layouts that have one; older maps call it Mode_switch.
+    KeyCode altGr = XKeysymToKeycode(display, XK_ISO_Level3_Shift);
+    if (altGr == 0) altGr = XKeysymToKeycode(display, XK_Mode_switch);
+    if (altGr == 0) return std::nullopt;
+    press.modifiers[press.modifierCount++] = Key{altGr, 0};
+  }
+  return press;
+}
+
+std::optional<Key> KeyForName(NamedKey name) {
+  Display* display = x11::CurrentDisplay();
+  if (!display) return std::nullopt;
+  constexpr KeySym kKeysyms[] = {XK_Return, XK_Tab,  XK_space, XK_Escape, XK_BackSpace,
+                                 XK_Up,     XK_Down, XK_Left,  XK_Right};
+  const auto index = static_cast<std::size_t>(name);
+  const KeySym keysym =
+      index < std::size(kKeysyms)
+          ? kKeysyms[index]
+          : static_cast<KeySym>(XK_F1 + (index - static_cast<std::size_t>(NamedKey::F1)));
+  const KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (keycode == 0) return std::nullopt;
+  return Key{keycode, 0};
 }
 
 // The X server has no habit of its own for a modifier pressed alone.

@@ -83,16 +83,26 @@ TEST(CaptionNote, CutShortKeepsWholeCharacters) {
     trainer::Language language;
   };
   const Case cases[] = {
-      {{GameFocus::Elsewhere, "\xE6\xB8\xB8\xE6\x88\x8F\xF0\x9F\x8E\xAE.exe", "F3, Ctrl+5"},
+      {{GameFocus::Elsewhere,
+        "\xE6\xB8\xB8\xE6\x88\x8F\xF0\x9F\x8E\xAE.exe",
+        "F3, Ctrl+5",
+        false,
+        {},
+        {}},
        trainer::Language::Chinese},
       {{GameFocus::Elsewhere,
         "\xC3\x9C"
         "ber.exe",
-        ""},
+        "",
+        false,
+        {},
+        {}},
        trainer::Language::English},
-      {{GameFocus::InFrontAsAdmin, "game.exe", "F1", true}, trainer::Language::Chinese},
-      {{GameFocus::Unidentified, "game.exe", ""}, trainer::Language::Chinese},
-      {{GameFocus::NoGameNamed, "", "Numpad1, Win+F24", true}, trainer::Language::Chinese},
+      {{GameFocus::InFrontAsAdmin, "game.exe", "F1", true, {}, {}}, trainer::Language::Chinese},
+      {{GameFocus::Unidentified, "game.exe", "", false, {}, {}}, trainer::Language::Chinese},
+      {{GameFocus::NoGameNamed, "", "Numpad1, Win+F24", true, {}, {}}, trainer::Language::Chinese},
+      {{GameFocus::NoGameNamed, "", "", false, "{F13}", "Ctrl+F5"}, trainer::Language::Chinese},
+      {{GameFocus::Elsewhere, "game.exe", "", false, "@", {}}, trainer::Language::English},
   };
   for (const Case& c : cases) {
     char whole[512];

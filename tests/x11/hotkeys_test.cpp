@@ -795,7 +795,7 @@ TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain
   EXPECT_EQ(platform::HeldModifierKeys(kCtrl, keys), 0u);
   // Let go of, they no longer modify the keys typed after them.
   FocusedWindow target(client_);
-  platform::PressKeys(std::array{platform::Key{XKeysymToKeycode(client_.get(), XK_a), 0}});
+  platform::PressKeys(std::array{platform::TypedKey{{XKeysymToKeycode(client_.get(), XK_a), 0}}});
   const std::vector<XKeyEvent> typed = target.TakeKeyEvents();
   ASSERT_FALSE(typed.empty());
   EXPECT_EQ(typed[0].state & ControlMask, 0u);
@@ -804,7 +804,7 @@ TEST_F(Hotkeys, AHeldModifierKeyReportedIsOneKeyUpLetsGoOfAndKeyDownPressesAgain
   ASSERT_EQ(platform::HeldModifierKeys(kCtrl, again), 1u);
   EXPECT_EQ(again[0], keys[1]);
   // Let go of around a code and pressed again after it, in the same block of input.
-  platform::PressKeys(std::array{platform::Key{XKeysymToKeycode(client_.get(), XK_b), 0}},
+  platform::PressKeys(std::array{platform::TypedKey{{XKeysymToKeycode(client_.get(), XK_b), 0}}},
                       std::span(again.data(), 1));
   const std::vector<XKeyEvent> around = target.TakeKeyEvents();
   const KeyCode b = XKeysymToKeycode(client_.get(), XK_b);
