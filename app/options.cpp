@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/utf8.h"
+#include "trainer/code_text.h"
 #include "trainer/typist.h"
 
 namespace app {
@@ -77,20 +78,47 @@ std::string_view ReadGame(std::string_view value, Options& options) {
   return {};
 }
 
-// "KEY ACTION": an unknown key or action, a letter without Ctrl, Alt or Win, a key already
-// bound, or too many are refused.
+// Why a text of the player's own is no code, for the user. Kept until the next one is asked for:
+// long enough for the message it goes into.
+constinit std::array<char, 256> codeProblem{};
+
+std::string_view CodeProblem(const trainer::CodeTextFault& fault) {
+  LineWriter line(codeProblem);
+  if (!fault.piece.empty()) line << "in the code, '" << fault.piece << "': ";
+  line << fault.reason;
+  return {codeProblem.data(), line.size()};
+}
+
+bool IsOneWord(std::string_view text) {
+  return !text.empty() && text.find_first_of(kBlanks) == std::string_view::npos;
+}
+
+// "KEY ACTION" or KEY "TEXT": an unknown key or action, a bad text, a letter without Ctrl, Alt or
+// Win, a key already bound, or too many are refused.
 std::string_view ReadHotkey(std::string_view value, Options& options) {
+  constexpr std::string_view kForm =
+      "a hotkey is a key and an action, as in \"F3 QUILTBOX\" or F5 \"iddqd\"";
   std::string_view keyName, actionName;
-  if (!TwoWords(value, keyName, actionName)) {
-    return "a hotkey is a key and an action, as in \"F3 QUILTBOX\"";
+  const std::optional<trainer::QuotedText> quoted = trainer::SplitQuotedText(value);
+  if (quoted) {
+    if (quoted->fault) return CodeProblem(*quoted->fault);
+    if (!quoted->after.empty()) return "nothing may follow the code's closing quote";
+    keyName = quoted->before;
+    if (!IsOneWord(keyName)) return kForm;
+  } else if (!TwoWords(value, keyName, actionName)) {
+    return kForm;
   }
   const std::optional<platform::HotkeyChord> chord = trainer::ParseChord(keyName);
   if (!chord) {
     return "unknown key: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of Ctrl+ Alt+ Shift+ "
            "Win+";
   }
-  const std::optional<trainer::Action> action = trainer::ParseAction(actionName);
-  if (!action) return "unknown action: a code by its letters, as in QUILTBOX, or show-hide";
+  const std::optional<trainer::Action> action =
+      quoted ? trainer::Action::TypeOwn(quoted->text) : trainer::ParseAction(actionName);
+  if (!action) {
+    return "unknown action: a code by its letters, as in QUILTBOX, a code of your own in "
+           "quotes, or show-hide";
+  }
   constexpr std::uint8_t kLetterModifiers =
       platform::kModifierCtrl | platform::kModifierAlt | platform::kModifierWin;
   if (IsLetter(chord->key) && (chord->modifiers & kLetterModifiers) == 0) {
@@ -105,21 +133,31 @@ std::string_view ReadHotkey(std::string_view value, Options& options) {
   return {};
 }
 
-// "CODE SECONDS".
+// "CODE SECONDS" or "TEXT" SECONDS.
 std::string_view ReadRepeat(std::string_view value, Options& options) {
-  std::string_view code, seconds;
-  if (!TwoWords(value, code, seconds)) {
-    return "a repeat is a code and seconds, as in \"QUILTBOX 60\"";
-  }
-  const std::optional<trainer::Action> action = trainer::ParseAction(code);
-  if (!action || action->kind != trainer::Action::Kind::TypeCode) {
-    return "unknown code: a code by its letters, as in QUILTBOX";
+  constexpr std::string_view kForm =
+      "a repeat is a code and seconds, as in \"QUILTBOX 60\" or \"{Enter}money{Enter}\" 60";
+  std::string_view codeName, seconds;
+  const std::optional<trainer::QuotedText> quoted = trainer::SplitQuotedText(value);
+  std::optional<trainer::Action> action;
+  if (quoted) {
+    if (quoted->fault) return CodeProblem(*quoted->fault);
+    if (!quoted->before.empty() || !IsOneWord(quoted->after)) return kForm;
+    seconds = quoted->after;
+    action = trainer::Action::TypeOwn(quoted->text);
+  } else if (!TwoWords(value, codeName, seconds)) {
+    return kForm;
+  } else {
+    action = trainer::ParseAction(codeName);
+    if (!action || action->kind != trainer::Action::Kind::TypeCode) {
+      return "unknown code: a code by its letters, as in QUILTBOX, or one of your own in quotes";
+    }
   }
   const std::optional<int> period = platform::ParseWholeNumber(seconds, kMaxRepeatSeconds);
   if (!period || *period < 1) return "SECONDS must be a whole number from 1 to 86400";
   if (!options.repeats) options.repeats.emplace();
   trainer::Repeats& repeats = *options.repeats;
-  if (!repeats.Add({action->code, *period})) return "too many repeats: at most two";
+  if (!repeats.Add({action->ToType(), *period})) return "too many repeats: at most two";
   return {};
 }
 
@@ -179,7 +217,11 @@ constexpr Setting kSettings[] = {
      "               keys). KEY: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of\n"
      "               Ctrl+ Alt+ Shift+ Win+ (a letter needs Ctrl, Alt or Win).\n"
      "               ACTION: a code by its letters (QUILTBOX; SILVERCOMPASSPOINTSOUT\n"
-     "               is the ninth) or show-hide, which shows or hides the window.\n",
+     "               is the ninth), show-hide, which shows or hides the window, or a\n"
+     "               code of your own in quotes, typed as written: F5 \"iddqd\". In\n"
+     "               it, {Enter} {Tab} {Space} {Esc} {Backspace} {Up} {Down} {Left}\n"
+     "               {Right} {F1}-{F24} press those keys, {Wait MS} pauses (1 to\n"
+     "               10000), and {{} and {}} type the braces.\n",
      &ReadHotkey,
      &Overlay<&Options::hotkeys>},
     {"repeat",
@@ -190,8 +232,9 @@ constexpr Setting kSettings[] = {
      "needs a value, as in --repeat=\"QUILTBOX 60\"",
      {},
      "  --repeat=\"CODE SECONDS\"\n"
-     "               type CODE every SECONDS (1 to 86400) while the game named\n"
-     "               with --game is in front; at most two.\n",
+     "               type CODE (by its letters, or one of your own in quotes)\n"
+     "               every SECONDS (1 to 86400) while the game named with --game\n"
+     "               is in front; at most two.\n",
      &ReadRepeat,
      &OverlayRepeats},
     {"language",

@@ -1,9 +1,11 @@
 #include "app/trainer_window.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/form_texts.h"
 #include "trainer/code_table.h"
+#include "trainer/code_text.h"
 #include "trainer/trainer.h"
 
 namespace app {
@@ -92,26 +94,78 @@ constinit const platform::Form trainerWindow{units, kBindings, kGradient,
 
 trainer::Trainer& ProgramTrainer() { return programTrainer; }
 
+namespace {
+
+// The key list's lines: as many as its label has room for, each at most as wide as the strip the
+// other labels leave free (120 pixels: 15 characters of the list's ASCII, 8 pixels each).
+constexpr std::size_t kKeyListLines = 9;
+constexpr std::size_t kKeyListColumns = 15;
+
+// The form's line for a code, with the name of the first key bound to it in place of its digit,
+// or as it is when no key is: empty when it does not fit.
+std::size_t FormLine(std::string_view line, const trainer::Bindings& bindings,
+                     std::span<char> out) {
+  std::array<char, 32> name;
+  std::size_t nameSize = 0;
+  std::string_view rest = line;
+  if (const trainer::Binding* binding = FirstBindingOf(bindings, CodeOfLine(line[0]))) {
+    nameSize = trainer::ChordName(binding->chord, name);
+    if (nameSize > 0) rest.remove_prefix(1);
+  }
+  if (nameSize + rest.size() > out.size()) return 0;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < nameSize; ++i) out[size++] = name[i];
+  for (const char c : rest) out[size++] = c;
+  return size;
+}
+
+// "KEY TEXT" for a code of the player's own, the text cut to the strip's width (to its first
+// characters at least, after a long key name).
+std::size_t OwnCodeLine(const trainer::Binding& binding, std::span<char> out) {
+  constexpr std::size_t kLeastShown = 4;
+  std::array<char, 32 + 1 + kKeyListColumns + 1> line;
+  std::size_t size = trainer::ChordName(binding.chord, std::span(line).first(32));
+  line[size++] = ' ';
+  const std::size_t room = std::max(kKeyListColumns - std::min(size, kKeyListColumns), kLeastShown);
+  size += trainer::ShowCodeText(binding.action.code, std::span(line).subspan(size, room + 1));
+  if (size > out.size()) return 0;
+  for (std::size_t i = 0; i < size; ++i) out[i] = line[i];
+  return size;
+}
+
+}  // namespace
+
 std::size_t KeyListText(std::string_view listed, const trainer::Bindings& bindings,
                         std::span<char> out) {
   constexpr std::string_view kBreak = "\r\n";
-  std::size_t size = 0;
+  bool anyOwn = false;
+  for (const trainer::Binding& binding : bindings.View()) {
+    anyOwn = anyOwn || binding.action.kind == trainer::Action::Kind::TypeText;
+  }
+  std::size_t size = 0, lines = 0;
+  // Before each line but the first.
+  const auto startLine = [&]() {
+    if (lines++ == 0) return true;
+    if (kBreak.size() > out.size() - size) return false;
+    for (const char c : kBreak) out[size++] = c;
+    return true;
+  };
   while (!listed.empty()) {
     const std::size_t end = listed.find(kBreak);
-    const std::size_t lineSize =
-        end == std::string_view::npos ? listed.size() : end + kBreak.size();
-    const std::string_view line(listed.data(), lineSize);
-    listed.remove_prefix(lineSize);
-    std::array<char, 32> name;
-    std::size_t nameSize = 0;
-    std::string_view rest = line;
-    if (const trainer::Binding* binding = FirstBindingOf(bindings, CodeOfLine(line[0]))) {
-      nameSize = trainer::ChordName(binding->chord, name);
-      if (nameSize > 0) rest.remove_prefix(1);
-    }
-    if (nameSize + rest.size() > out.size() - size) break;
-    for (std::size_t i = 0; i < nameSize; ++i) out[size++] = name[i];
-    for (const char c : rest) out[size++] = c;
+    const std::string_view line(listed.data(), end == std::string_view::npos ? listed.size() : end);
+    listed.remove_prefix(end == std::string_view::npos ? listed.size() : end + kBreak.size());
+    // With codes of the player's own, the room goes to the keys bound: the codes no key types
+    // make way.
+    if (anyOwn && !FirstBindingOf(bindings, CodeOfLine(line[0]))) continue;
+    if (!startLine()) return size;
+    const std::size_t written = FormLine(line, bindings, out.subspan(size));
+    if (written == 0) return size;
+    size += written;
+  }
+  for (const trainer::Binding& binding : bindings.View()) {
+    if (binding.action.kind != trainer::Action::Kind::TypeText) continue;
+    if (lines >= kKeyListLines || !startLine()) break;
+    size += OwnCodeLine(binding, out.subspan(size));
   }
   return size;
 }

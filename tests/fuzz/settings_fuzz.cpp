@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "tests/support/text_checks.h"
+#include "trainer/code_text.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ void CheckOptions(const app::Options& options) {
     const platform::HotkeyChord chord = bindings[i].chord;
     const trainer::Action action = bindings[i].action;
     Check(action.kind == trainer::Action::Kind::ShowHide ||
-              std::find(trainer::kCodes.begin(), trainer::kCodes.end(), action.code) !=
-                  trainer::kCodes.end(),
+              (action.kind == trainer::Action::Kind::TypeText
+                   ? !trainer::CheckCodeText(action.code)
+                   : std::find(trainer::kCodes.begin(), trainer::kCodes.end(), action.code) !=
+                         trainer::kCodes.end()),
           "an action that exists");
     Check(!(chord.key >= 'A' && chord.key <= 'Z') ||
               (chord.modifiers &
@@ -53,8 +56,9 @@ void CheckOptions(const app::Options& options) {
   Check(options.repeats->count <= trainer::kMaxRepeats, "at most two repeats");
   for (const trainer::Repeat& repeat : options.repeats->View()) {
     Check(repeat.seconds >= 1 && repeat.seconds <= app::kMaxRepeatSeconds, "a repeat's period");
-    Check(std::find(trainer::kCodes.begin(), trainer::kCodes.end(), repeat.code) !=
-              trainer::kCodes.end(),
+    Check(repeat.code.playersOwn ? !trainer::CheckCodeText(repeat.code.text)
+                                 : std::find(trainer::kCodes.begin(), trainer::kCodes.end(),
+                                             repeat.code.text) != trainer::kCodes.end(),
           "a repeat types a code");
   }
 }
