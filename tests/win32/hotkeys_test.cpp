@@ -223,6 +223,28 @@ TEST(PressKey, TypesACodeIntoTheFocusedEditControlWithTheLayoutsScanCodes) {
     EXPECT_EQ(std::wstring(text), L"quiltbox");
     EXPECT_EQ(editKeyDowns, want);
   }
+  // A code of the player's own comes out as written, at once and paced: the layout's Shift for
+  // the capitals and the punctuation, and the named keys doing what they do in a text field.
+  for (const int pace : {0, 20}) {
+    SCOPED_TRACE(testing::Message() << "own code at pace " << pace);
+    SetWindowTextW(edit, L"");
+    trainer::Typist typist;
+    typist.SetPace(pace);
+    typist.Type({"Go Up!{Left}{Backspace}", true});
+    wchar_t text[64] = {};
+    MSG msg;
+    for (int i = 0; i < 500 && (GetWindowTextLengthW(edit) != 5 || typist.busy()); ++i) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(5);
+    }
+    EXPECT_FALSE(typist.busy());
+    GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::wstring(text), L"Go U!");
+    EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0) << "Shift is left down";
+  }
   DestroyWindow(top);
 }
 

@@ -7,7 +7,8 @@
 # trainer's streams; a show-hide key shows the window a double-click hid and hides it again,
 # the key reaching no one; a repeat types its code into the named game again and again and
 # never into another program; the English window's caption; a hidden start works unseen until
-# a second start hands over to it, showing its window.
+# a second start hands over to it, showing its window; codes of the player's own come out as
+# written.
 # Usage: settings.sh wine|x11
 set -u
 source "$(dirname "$0")/driver.sh"
@@ -55,6 +56,29 @@ Ctrl+Numpad3, Ctrl let go 0.2 s after|on|keydown Control_L key KP_3 sleep 0.2 ke
 Ctrl+Numpad3, Ctrl held 1.5 s after|on|keydown Control_L key KP_3 sleep 1.5 keyup Control_L
 Ctrl+Numpad3, right Ctrl held 1.5 s after|on|keydown Control_R key KP_3 sleep 1.5 keyup Control_R
 Alt+F6, Alt held 1.5 s after|on|keydown Alt_L key F6 sleep 1.5 keyup Alt_L
+EOF_CASES
+fi
+drv_stop_trainer
+
+# ---- Codes of the player's own: typed as written, capitals and punctuation with the Shift the
+# layout wants, a named key and a wait, braces and quotes inside the text ----
+if ! drv_start_trainer --hotkey='F7 "Go{Space}{Wait 300}Up!"' --hotkey='F8 "{{}a"b{}}"'; then
+  check_fail "own codes: setup: the trainer did not show its window"
+else
+  # KEY | what it types
+  while IFS='|' read -r key want; do
+    drv_clear_target
+    if ! drv_focus_target; then
+      check_fail "own code on $key: setup: the target is not in front"
+      continue
+    fi
+    drv_press "$key"
+    drv_wait_typed "$want" && check_pass "own code on $key types '$want'" ||
+      check_fail "own code on $key: got '$TYPED', want '$want'"
+    check_no_key_down "own code on $key"
+  done <<'EOF_CASES'
+F7|Go Up!
+F8|{a"b}
 EOF_CASES
 fi
 drv_stop_trainer
