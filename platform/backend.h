@@ -197,6 +197,14 @@ bool ThisProgramElevated();
 // program. A null callback stops it; while nothing is watched, nothing runs.
 void WatchForeground(WakeCallback callback, void* context);
 
+// Gives a label a new text (code page 936 bytes, as the form's texts are; kept by the caller
+// for as long as the window lives) and draws it again; nothing for a unit that is not a label.
+void SetUnitText(const Form& form, UnitId unit, std::string_view text);
+
+// Raises a timer unit's periodic event every `periodMs` milliseconds from now, in place of the
+// period it had; 0 stops it. Nothing for a unit that is not a timer.
+void SetTimerPeriod(const Form& form, UnitId unit, std::int32_t periodMs);
+
 // Shows `note` (UTF-8) after the window's caption; an empty note restores the caption alone.
 void SetCaptionNote(const Form& form, UnitId window, std::string_view note);
 

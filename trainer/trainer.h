@@ -42,6 +42,18 @@ inline constexpr std::size_t kMaxRepeats = 2;
 
 using Repeats = FixedList<Repeat, kMaxRepeats>;
 
+// A game's own set of keys, from its section of the settings file: what the trainer does while
+// that game is in front.
+struct GameSet {
+  std::string_view game;  // its program file name, as --game names one
+  int paceMs = 0;
+  Bindings bindings{};  // none: the digits
+  Repeats repeats{};
+};
+inline constexpr std::size_t kMaxGameSets = 8;
+
+using GameSets = FixedList<GameSet, kMaxGameSets>;
+
 // How the program asks the trainer to run: given once, before the window is built.
 struct Settings {
   int paceMs = 0;
@@ -49,6 +61,9 @@ struct Settings {
   Bindings bindings{};    // none: the digits
   Repeats repeats{};
   Language language = Language::Chinese;
+  // Any: the trainer follows each of these games with its own set, and takes no key while none
+  // of them is in front; the game, pace, bindings and repeats above are then not used.
+  GameSets games{};
 };
 
 class Trainer {
