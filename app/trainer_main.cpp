@@ -18,6 +18,10 @@ namespace {
 // More than any settings file a person writes by hand.
 constexpr std::size_t kMaxSettingsBytes = 16 * 1024;
 
+// The settings file as read, for the whole run: the codes of the player's own and the games'
+// names it holds are typed and followed from where they stand in it.
+constinit std::array<char, kMaxSettingsBytes> settingsText{};
+
 void ShowError(std::span<const char> text, std::size_t size) {
   const std::string_view caption = trainerWindow.units[TrainerWindow].text;
   platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
@@ -46,9 +50,8 @@ void ConfigureTrainer(const Options& options) {
 // False, after telling the user what is wrong, when the file cannot be read, has a bad line, or
 // asks for what cannot be done together with the command line.
 bool ConfigureFromSettings(const CommandLine& line) {
-  std::array<char, kMaxSettingsBytes> text;
   std::array<char, 1024> path;
-  const platform::SettingsFile file = platform::ReadSettingsFile(text, path);
+  const platform::SettingsFile file = platform::ReadSettingsFile(settingsText, path);
   std::array<char, 1024> message;
   Options fromFile;
   switch (file.status) {

@@ -37,6 +37,12 @@ std::string Events(std::size_t from = 0) {
   return out;
 }
 
+// Overwrites the stack below the caller, where the frames of the calls it made stood.
+[[gnu::noinline]] void ScribbleOverTheStack() {
+  volatile char junk[64 * 1024];
+  for (char& c : const_cast<char(&)[sizeof junk]>(junk)) c = 'x';
+}
+
 class OwnCodes : public FakeTrainerTest {
  protected:
   void TearDown() override {
@@ -167,7 +173,17 @@ TEST_F(OwnCodes, ReadFromTheCommandLineAndTheFile) {
     const app::CommandLine command = app::ParseCommandLine(std::vector<std::string_view>{argument});
     EXPECT_EQ(command.request, app::Request::BadUsage) << argument;
   }
+  // From the file, the code is typed from where it stands in the text read: it lasts the run.
+  Fresh();
+  fake().settingsText = "hotkey = F5 \"Go\"\nrepeat = \"Up\" 5\ngame = g.exe\n";
+  ASSERT_EQ(app::RunWithArguments({}), 0);
+  ScribbleOverTheStack();
+  fake::MoveFocusTo({"g.exe"});
+  Program().OnHotkey(Program().Keys()[0].id);
+  Program().OnRepeatTimer(0);
+  EXPECT_EQ(Events(), "+A0 +47 -47 -A0 +4F -4F +A0 +55 -55 -A0 +50 -50");
   // Nothing starts: the usage error is the program's exit status 2.
+  Fresh();
   EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{"--hotkey=F5 \"{Entr}\""}), 2);
   EXPECT_TRUE(fake().hotkeyCalls.empty());
 }
