@@ -41,7 +41,14 @@ std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<
   platform::LineWriter note(out);
   switch (facts.focus) {
     case GameFocus::NoGameNamed:
+      break;
     case GameFocus::InFront:
+      // " — 按键用于 NAME"
+      if (facts.setOfGame) {
+        note << (english ? " \xE2\x80\x94 keys for " : " \xE2\x80\x94 \xE6\x8C\x89\xE9\x94\xAE"
+                                                        "\xE7\x94\xA8\xE4\xBA\x8E ")
+             << facts.game;
+      }
       break;
     case GameFocus::Elsewhere:
       // " — 等待 NAME"

@@ -45,6 +45,8 @@ struct CaptionFacts {
   // and the name of the key that asked for it (empty for a repeat).
   std::string_view missing;
   std::string_view missingFor;
+  // The keys in use are the set of `game`, one of several games with a set of their own.
+  bool setOfGame = false;
 };
 
 // Whether the hotkeys are the trainer's with the focus where `focus` says: not while another

@@ -20,6 +20,13 @@ void Trainer::Configure(const Settings& settings) {
   bindings_ = settings.bindings;
   repeats_ = settings.repeats;
   language_ = settings.language;
+  sets_ = settings.games;
+  setInUse_ = kNoSet;
+  for (GameSet& set : std::span(sets_.items.data(), sets_.count)) {
+    if (set.bindings.count == 0) set.bindings = DefaultBindings();
+  }
+  // Until a game of a set comes to the front, no repeat runs.
+  if (sets_.count != 0) repeats_ = {};
 }
 
 void Trainer::Start(const WindowUnits& units) {
@@ -27,8 +34,19 @@ void Trainer::Start(const WindowUnits& units) {
   if (bindings_.count == 0) bindings_ = DefaultBindings();
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
+  // Every key of every set, each once: which set's action a press runs is decided as it comes.
+  Bindings all;
+  const auto addKeys = [&all](const Bindings& bindings) {
+    for (const Binding& binding : bindings.View()) {
+      bool known = false;
+      for (const Binding& added : all.View()) known = known || added.chord == binding.chord;
+      if (!known) all.Add(binding);
+    }
+  };
+  if (sets_.count == 0) addKeys(bindings_);
+  for (const GameSet& set : sets_.View()) addKeys(set.bindings);
   // All at once: a system that confirms each key with its server confirms them together.
-  const std::span<const Binding> bindings = bindings_.View();
+  const std::span<const Binding> bindings = all.View();
   const std::size_t count = bindings.size();
   std::array<platform::HotkeyChord, kMaxBindings> chords;
   std::array<std::int32_t, kMaxBindings> ids;
@@ -50,9 +68,10 @@ void Trainer::OnHotkey(std::int32_t id) {
   const bool forTheTrainer = HotkeysAreTheTrainers();
   for (const RegisteredKey& key : Keys()) {
     if (key.id != id) continue;
-    if (forTheTrainer) {
-      asker_ = key.binding.chord;
-      Run(key.binding.action, key.binding.chord.modifiers);
+    const Binding* binding = BindingInUse(key);
+    if (forTheTrainer && binding) {
+      asker_ = binding->chord;
+      Run(binding->action, binding->chord.modifiers);
     } else if (const platform::HotkeyChord chord = key.binding.chord;
                chord.modifiers == 0 && chord.key >= '0' && chord.key <= '9') {
       // The press was taken just before the focus left the game. The key is handed back by
@@ -116,7 +135,7 @@ void Trainer::NameGame(std::string_view name) {
 }
 
 void Trainer::StartFollowingGame() {
-  if (game_.nameSize == 0) {
+  if (!FollowsGames()) {
     // No focus to follow: the caption has only the refused keys to tell of, if any.
     if (refusedSize_ != 0) RefreshCaptionNote();
     return;
@@ -137,32 +156,100 @@ void Trainer::OnTypingOutcomeChange(void* self) {
 }
 
 void Trainer::RefreshGameFocus() {
-  if (game_.nameSize == 0) return;
+  if (!FollowsGames()) return;
   platform::ForegroundProgram program;
   const bool anyInFront = platform::ReadForegroundProgram(program);
-  const GameFocus focus =
-      DecideGameFocus(game_.Name(), anyInFront ? &program : nullptr, game_.trainerElevated);
-  if (focus == game_.focus) return;
+  GameFocus focus = GameFocus::Elsewhere;
+  std::size_t set = kNoSet;
+  if (sets_.count == 0) {
+    focus = DecideGameFocus(game_.Name(), anyInFront ? &program : nullptr, game_.trainerElevated);
+  } else if (anyInFront) {
+    set = SetInFront(program, focus);
+  }
+  if (focus == game_.focus && set == setInUse_) return;
   game_.focus = focus;
-  TakeOrHandBackHotkeys(KeysBelongToTrainer(focus));
+  if (set != setInUse_) UseSet(set);
+  ApplyKeyOwnership();
   RefreshCaptionNote();
 }
 
-void Trainer::TakeOrHandBackHotkeys(bool take) {
-  if (game_.hotkeysHandedBack == !take) return;
-  game_.hotkeysHandedBack = !take;
-  for (const RegisteredKey& key : Keys()) {
-    if (key.id != 0) platform::EnableHotkey(key.id, take);
+// The set of the game in front, and where the focus is seen from the sets' games; kNoSet when
+// none of them is in front. A program the system will not name could be any of them: none is
+// chosen, and the keys stay the player's.
+std::size_t Trainer::SetInFront(const platform::ForegroundProgram& program,
+                                GameFocus& focus) const {
+  focus = program.unidentified ? GameFocus::Unidentified : GameFocus::Elsewhere;
+  if (program.unidentified) return kNoSet;
+  for (std::size_t i = 0; i < sets_.count; ++i) {
+    const GameFocus seen = DecideGameFocus(sets_.items[i].game, &program, game_.trainerElevated);
+    if (seen == GameFocus::InFront || seen == GameFocus::InFrontAsAdmin) {
+      focus = seen;
+      return i;
+    }
+  }
+  return kNoSet;
+}
+
+// Takes up the set of keys of game `index` (kNoSet: none, and the first set's keys are the
+// ones shown): its pace, its repeats on the timers, its keys in the key list.
+void Trainer::UseSet(std::size_t index) {
+  setInUse_ = index;
+  const GameSet& set = sets_.items[index == kNoSet ? 0 : index];
+  repeats_ = index == kNoSet ? Repeats{} : set.repeats;
+  if (index != kNoSet) typist_.SetPace(set.paceMs);
+  if (!units_.form) return;
+  for (std::size_t t = 0; t < units_.repeatTimers.size(); ++t) {
+    const std::int32_t period = t < repeats_.count ? repeats_.items[t].seconds * 1000 : 0;
+    platform::SetTimerPeriod(*units_.form, units_.repeatTimers[t], period);
+  }
+  if (units_.showKeys) units_.showKeys(set.bindings);
+}
+
+// What a press of `key` runs: its own binding, or with a set for each game, the binding of the
+// set in use for the same key (none when that set does not bind it).
+const Binding* Trainer::BindingInUse(const RegisteredKey& key) const {
+  if (sets_.count == 0) return &key.binding;
+  if (setInUse_ == kNoSet) return nullptr;
+  for (const Binding& binding : sets_.items[setInUse_].bindings.View()) {
+    if (binding.chord == key.binding.chord) return &binding;
+  }
+  return nullptr;
+}
+
+// Each key is the trainer's while the focus allows and the set in use binds it; the player's
+// otherwise.
+void Trainer::ApplyKeyOwnership() {
+  const bool trainers = HotkeysAreTheTrainers();
+  for (RegisteredKey& key : std::span(keys_.data(), keyCount_)) {
+    const bool enable = trainers && BindingInUse(key) != nullptr;
+    if (key.id == 0 || key.enabled == enable) continue;
+    key.enabled = enable;
+    platform::EnableHotkey(key.id, enable);
   }
 }
 
 bool Trainer::HotkeysAreTheTrainers() const {
+  if (sets_.count != 0) return setInUse_ != kNoSet && KeysBelongToTrainer(game_.focus);
   return game_.nameSize == 0 || KeysBelongToTrainer(game_.focus);
 }
 
 bool Trainer::GameIsInFront() const {
+  if (sets_.count != 0) return setInUse_ != kNoSet;
   return game_.nameSize == 0 || game_.focus == GameFocus::InFront ||
          game_.focus == GameFocus::InFrontAsAdmin;
+}
+
+// The sets' games, "a.exe, b.exe", for a caption that waits for them: whole names only.
+std::size_t Trainer::WaitedGames(std::span<char> out) const {
+  platform::LineWriter names(out);
+  for (const GameSet& set : sets_.View()) {
+    // One byte stays for the writer's NUL.
+    const std::size_t separator = names.size() == 0 ? 0 : 2;
+    if (names.size() + separator + set.game.size() >= out.size()) break;
+    if (separator != 0) names << ", ";
+    names << set.game;
+  }
+  return names.size();
 }
 
 void Trainer::RefreshCaptionNote() {
@@ -170,9 +257,20 @@ void Trainer::RefreshCaptionNote() {
   std::array<char, 512> note;
   std::array<char, 64> asker{};
   const std::size_t askerSize = asker_ ? ChordName(*asker_, asker) : 0;
-  const CaptionFacts facts{game_.focus,       game_.Name(),
-                           RefusedNames(),    typist_.refused(),
-                           typist_.missing(), std::string_view(asker.data(), askerSize)};
+  std::array<char, 256> games{};
+  std::string_view game = game_.Name();
+  if (setInUse_ != kNoSet) {
+    game = sets_.items[setInUse_].game;
+  } else if (sets_.count != 0) {
+    game = std::string_view(games.data(), WaitedGames(games));
+  }
+  const CaptionFacts facts{game_.focus,
+                           game,
+                           RefusedNames(),
+                           typist_.refused(),
+                           typist_.missing(),
+                           std::string_view(asker.data(), askerSize),
+                           setInUse_ != kNoSet};
   const std::size_t size = CaptionNote(facts, language_, note);
   platform::SetCaptionNote(*units_.form, units_.window, std::string_view(note.data(), size));
 }

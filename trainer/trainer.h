@@ -25,12 +25,17 @@ struct WindowUnits {
   const platform::Form* form = nullptr;
   platform::UnitId window = 0;
   platform::UnitId receiver = 0;
+  // With a set of keys for each game: the timers that type the repeats, and what shows the keys
+  // of the set in use (null: nothing does).
+  std::array<platform::UnitId, 2> repeatTimers{};
+  void (*showKeys)(const Bindings& bindings) = nullptr;
 };
 
 // A key registered for a binding: the identifier the system gave it (0: refused).
 struct RegisteredKey {
   Binding binding;
   std::int32_t id = 0;
+  bool enabled = true;  // the system passes its presses to the trainer
 };
 
 // A code typed every `seconds` while the game is in front.
@@ -107,8 +112,7 @@ class Trainer {
     std::array<char, kMaxGameNameBytes> name{};
     std::size_t nameSize = 0;
     GameFocus focus = GameFocus::NoGameNamed;
-    bool hotkeysHandedBack = false;  // as registered, the keys are the trainer's
-    bool trainerElevated = false;    // read once: a process's elevation never changes
+    bool trainerElevated = false;  // read once: a process's elevation never changes
 
     std::string_view Name() const { return {name.data(), nameSize}; }
   };
@@ -121,7 +125,12 @@ class Trainer {
   void NoteRefusedKeys();
   void NameGame(std::string_view name);
   void StartFollowingGame();
-  void TakeOrHandBackHotkeys(bool take);
+  void ApplyKeyOwnership();
+  bool FollowsGames() const { return game_.nameSize != 0 || sets_.count != 0; }
+  std::size_t SetInFront(const platform::ForegroundProgram& program, GameFocus& focus) const;
+  void UseSet(std::size_t index);
+  const Binding* BindingInUse(const RegisteredKey& key) const;
+  std::size_t WaitedGames(std::span<char> out) const;
   bool HotkeysAreTheTrainers() const;
   bool GameIsInFront() const;
   void RefreshCaptionNote();
@@ -137,6 +146,11 @@ class Trainer {
   // The names of the keys the system refused, for the caption; UTF-8.
   std::array<char, 256> refusedNames_{};
   std::size_t refusedSize_ = 0;
+  // A set of keys for each game, each with its bindings filled in; and the one in use, of the
+  // game in front (kNoSet: none is).
+  static constexpr std::size_t kNoSet = kMaxGameSets;
+  GameSets sets_{};
+  std::size_t setInUse_ = kNoSet;
   WindowUnits units_;
   // The key that asked for the code typed last; none for a repeat.
   std::optional<platform::HotkeyChord> asker_;

@@ -146,6 +146,24 @@ void WatchForeground(WakeCallback callback, void* context) {
   fake::state().foregroundWatchContext = context;
 }
 
+void SetUnitText(const Form& form, UnitId unit, std::string_view text) {
+  if (&form != fake::state().loaded || unit <= 0 ||
+      static_cast<std::size_t>(unit) >= form.units.size() ||
+      form.units[unit].kind != UnitKind::Label) {
+    return;
+  }
+  fake::state().unitTexts[unit] = std::string(text);
+}
+
+void SetTimerPeriod(const Form& form, UnitId unit, std::int32_t periodMs) {
+  if (&form != fake::state().loaded || unit <= 0 ||
+      static_cast<std::size_t>(unit) >= form.units.size() ||
+      form.units[unit].kind != UnitKind::Timer) {
+    return;
+  }
+  fake::state().timerPeriods[unit] = periodMs;
+}
+
 void SetCaptionNote(const Form&, UnitId, std::string_view note) {
   fake::state().captionNote = std::string(note);
 }

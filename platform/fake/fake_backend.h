@@ -105,6 +105,9 @@ struct State {
   WakeCallback foregroundWatch = nullptr;
   void* foregroundWatchContext = nullptr;
   std::string captionNote;
+  // A label's text and a timer's period as the program last set them; the form's until then.
+  std::map<UnitId, std::string> unitTexts;
+  std::map<UnitId, std::int32_t> timerPeriods;
   std::vector<ShownNotice> notices;
   int instanceClaims = 0;
   int showRequests = 0;           // asks to the running instance to show itself

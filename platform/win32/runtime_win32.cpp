@@ -306,6 +306,24 @@ bool IsVisible(const Form& form, UnitId unit) {
   return h && IsWindowVisible(win32::ToHwnd(h));
 }
 
+void SetUnitText(const Form& form, UnitId unit, std::string_view text) {
+  const HWND hwnd = win32::ToHwnd(UnitHandle(form, unit));
+  if (!hwnd || form.units[unit].kind != UnitKind::Label) return;
+  rt.units[unit].text = win32::WideText::FromFormBytes(text);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void SetTimerPeriod(const Form& form, UnitId unit, std::int32_t periodMs) {
+  const HWND hwnd = win32::ToHwnd(UnitHandle(form, unit));
+  if (!hwnd || form.units[unit].kind != UnitKind::Timer) return;
+  // The same identifier replaces the timer's period and starts it again from now.
+  if (periodMs > 0) {
+    SetTimer(hwnd, win32::kTimerId, static_cast<UINT>(periodMs), nullptr);
+  } else {
+    KillTimer(hwnd, win32::kTimerId);
+  }
+}
+
 void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
   const HWND hwnd = win32::ToHwnd(UnitHandle(form, window));
   if (!hwnd) return;

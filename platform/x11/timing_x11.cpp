@@ -12,11 +12,10 @@ namespace x11 {
 void FireDueTimers() {
   const auto now = Clock::now();
   for (std::size_t unit = 1; unit < UnitCount(); ++unit) {
-    const UnitDef& def = TheRuntime().form->units[unit];
-    if (def.kind != UnitKind::Timer || def.timerPeriodMs <= 0 || !TheRuntime().units[unit])
-      continue;
+    const std::int32_t period = TheRuntime().timerPeriodMs[unit];
+    if (period <= 0 || !TheRuntime().units[unit]) continue;
     if (now < TheRuntime().timerDue[unit]) continue;
-    TheRuntime().timerDue[unit] = now + std::chrono::milliseconds(def.timerPeriodMs);
+    TheRuntime().timerDue[unit] = now + std::chrono::milliseconds(period);
     Raise(static_cast<UnitId>(unit), Event::Periodic);
     if (!TheRuntime().form) return;
   }
@@ -27,9 +26,7 @@ int NextTimerTimeout() {
   int timeout = -1;
   const auto now = Clock::now();
   for (std::size_t unit = 1; unit < UnitCount(); ++unit) {
-    const UnitDef& def = TheRuntime().form->units[unit];
-    if (def.kind != UnitKind::Timer || def.timerPeriodMs <= 0 || !TheRuntime().units[unit])
-      continue;
+    if (TheRuntime().timerPeriodMs[unit] <= 0 || !TheRuntime().units[unit]) continue;
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(TheRuntime().timerDue[unit] - now).count();
     const int ms = static_cast<int>(std::max<long long>(0, left));

@@ -266,6 +266,26 @@ UnitDef UnitAtDpi(const UnitDef& def) {
   return scaled;
 }
 
+void StartTimer(UnitId unit, std::int32_t periodMs) {
+  TheRuntime().timerPeriodMs[unit] = periodMs > 0 ? periodMs : 0;
+  TheRuntime().timerDue[unit] = Clock::now() + std::chrono::milliseconds(periodMs);
+}
+
+// Draws a label's face with `text` and has the server show it.
+bool PaintLabelFace(UnitId unit, std::string_view text) {
+  Display* d = CurrentDisplay();
+  const Window window = TheRuntime().units[unit];
+  UnitDef def = UnitAtDpi(TheRuntime().form->units[unit]);
+  def.text = text;
+  // Drawn once; the server repaints it from the pixmap. Without one, button face shows.
+  const Pixmap face = x11::RenderLabel(d, window, def, TheRuntime().form->gradient,
+                                       TheRuntime().labelFonts.Get(d, def.font));
+  if (!face) return false;
+  XSetWindowBackgroundPixmap(d, window, face);
+  XFreePixmap(d, face);
+  return true;
+}
+
 bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
   Display* d = CurrentDisplay();
   const UnitDef def = UnitAtDpi(formDef);
@@ -279,21 +299,15 @@ bool CreateChild(Window parent, UnitId unit, const UnitDef& formDef) {
                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     if (!window) return false;
-    // Drawn once; the server repaints it from the pixmap. Without one, button face shows.
-    if (const Pixmap face = x11::RenderLabel(d, window, def, TheRuntime().form->gradient,
-                                             TheRuntime().labelFonts.Get(d, def.font))) {
-      XSetWindowBackgroundPixmap(d, window, face);
-      XFreePixmap(d, face);
-    }
+    TheRuntime().units[unit] = window;
+    PaintLabelFace(unit, formDef.text);
   } else {
     // A timer is only a name for its events: an input-only window that is never shown.
     window =
         XCreateWindow(d, parent, def.left, def.top, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
     if (!window) return false;
-    if (def.kind == UnitKind::Timer && def.timerPeriodMs > 0) {
-      TheRuntime().timerDue[unit] = Clock::now() + std::chrono::milliseconds(def.timerPeriodMs);
-    }
+    if (def.kind == UnitKind::Timer) StartTimer(unit, def.timerPeriodMs);
   }
   TheRuntime().units[unit] = window;
   return true;
@@ -352,6 +366,18 @@ void SetVisible(const Form& form, UnitId unit, bool visible) {
 bool IsVisible(const Form& form, UnitId unit) {
   if (!UnitHandle(form, unit)) return false;
   return TheRuntime().shown[unit] && TheRuntime().shown[0];
+}
+
+void SetUnitText(const Form& form, UnitId unit, std::string_view text) {
+  if (!UnitHandle(form, unit) || form.units[unit].kind != UnitKind::Label) return;
+  // A mapped window shows its new background only once cleared.
+  if (PaintLabelFace(unit, text)) XClearWindow(CurrentDisplay(), TheRuntime().units[unit]);
+  XFlush(CurrentDisplay());
+}
+
+void SetTimerPeriod(const Form& form, UnitId unit, std::int32_t periodMs) {
+  if (!UnitHandle(form, unit) || form.units[unit].kind != UnitKind::Timer) return;
+  StartTimer(unit, periodMs);
 }
 
 void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {

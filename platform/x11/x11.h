@@ -281,6 +281,8 @@ struct Runtime {
   // the program's next show or hide must not depend on when that is.
   std::array<bool, kMaxUnits> shown{};
   std::array<Clock::time_point, kMaxUnits> timerDue{};
+  // Each timer's period, the form's until the program sets another; 0: stopped.
+  std::array<std::int32_t, kMaxUnits> timerPeriodMs{};
   std::array<Atom, kAtomCount> atoms{};
   Window instanceToken = 0;  // owns the instance selection while this is the running instance
   bool eventsEnabled = false;

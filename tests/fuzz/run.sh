@@ -18,7 +18,7 @@ fi
 mkdir -p "$out/corpus"
 fuzzer=$out/settings_fuzz
 sources=("$root/app/options.cpp" "$root/app/settings.cpp" "$root/trainer/bindings.cpp"
-  "$root/trainer/names.cpp"
+  "$root/trainer/names.cpp" "$root/trainer/code_text.cpp"
   "$here/settings_fuzz.cpp")
 # Rebuilt when it or anything it is built from is newer: the sources, the headers and this script.
 if [ ! -x "$fuzzer" ] ||
