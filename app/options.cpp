@@ -31,6 +31,11 @@ constexpr std::string_view kUsageOptionsEnd =
     "or # is a comment); options on the command line override it, and a hotkey or\n"
     "repeat on the command line replaces all of the file's:\n";
 constexpr std::string_view kUsageEnd =
+    "The file may end with a section for each game, headed by its program file\n"
+    "name in brackets ([their-game.exe]), holding that game's own hotkey, repeat\n"
+    "and pace lines: the trainer then takes each game's keys while it is in\n"
+    "front, and none in any other program.\n"
+    "\n"
     "On Windows it is vantrope-trainer.ini beside the program (a renamed copy\n"
     "reads the .ini of its own name); on Linux,\n"
     "$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config when\n"
@@ -192,14 +197,14 @@ void OverlayRepeats(Options& base, const Options& over) {
 }
 
 constexpr Setting kSettings[] = {
-    {"pace", "MS", "MS from 0 to 1000", "30", false, "needs a value, as in --pace=MS",
+    {"pace", "MS", "MS from 0 to 1000", "30", false, true, "needs a value, as in --pace=MS",
      "pace needs a value, as in pace = 30",
      "  --pace=MS    hold each key down MS milliseconds and wait MS milliseconds\n"
      "               between keys, for games that read the keyboard once a frame\n"
      "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
      "               default, 0, types each code at once.\n",
      &ReadPace, &Overlay<&Options::paceMs>},
-    {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, "needs a value, as in --game=NAME",
+    {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false, "needs a value, as in --game=NAME",
      "game needs a value, as in game = their-game.exe",
      "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
      "               NAME is its program file name, as in their-game.exe. In every\n"
@@ -209,6 +214,7 @@ constexpr Setting kSettings[] = {
      "\"KEY ACTION\"",
      "KEY ACTION",
      "F3 QUILTBOX",
+     true,
      true,
      "needs a value, as in --hotkey=\"F3 QUILTBOX\"",
      {},
@@ -229,6 +235,7 @@ constexpr Setting kSettings[] = {
      "CODE SECONDS",
      "QUILTBOX 60",
      true,
+     true,
      "needs a value, as in --repeat=\"QUILTBOX 60\"",
      {},
      "  --repeat=\"CODE SECONDS\"\n"
@@ -242,6 +249,7 @@ constexpr Setting kSettings[] = {
      "zh|en",
      "en",
      false,
+     false,
      "needs a value, as in --language=en",
      {},
      "  --language=zh|en\n"
@@ -252,6 +260,7 @@ constexpr Setting kSettings[] = {
      {},
      "yes|no",
      "yes",
+     false,
      false,
      {},
      {},

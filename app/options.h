@@ -41,6 +41,7 @@ struct Setting {
   std::string_view accepted;  // the value's form in the settings file's "accepted:" list
   std::string_view sample;    // a value, for the help's example of the file
   bool adds;                  // given again, it adds to the list instead of replacing it
+  bool perGame;               // may be given in a game's section of the settings file
   // The message for a missing value: on the command line, and in the file (empty: the value
   // is read as it is).
   std::string_view commandLineNeedsValue;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/utf8.h"
+#include "trainer/names.h"
 
 namespace app {
 
@@ -32,12 +33,43 @@ std::string_view TextProblem(std::string_view line) {
   return {};
 }
 
-SettingsError ReadLine(int number, std::string_view line, Options& options) {
+// A section's first line, "[PROGRAM.exe]": from here on, the lines are that game's own.
+SettingsError StartSection(int number, std::string_view line, const Options& options,
+                           GameSections& sections) {
+  if (!line.ends_with(']')) {
+    return {number, "a section's line is its game's program file name in brackets, as in "
+                    "[their-game.exe]", line};
+  }
+  const std::string_view game = Trimmed(Slice(line, 1, line.size() - 2));
+  if (const std::string_view problem = GameNameProblem(game); !problem.empty()) {
+    return {number, problem, line};
+  }
+  if (options.game) {
+    return {number, "a file with games' sections names each game in its brackets, not with "
+                    "game =", line};
+  }
+  for (const GameSection& section : sections.View()) {
+    // Program file names are told apart as Windows does, whatever their case.
+    if (trainer::SameIgnoringCase(section.game, game)) {
+      return {number, "this game has a section already: its keys go in one section", line};
+    }
+  }
+  GameSection section;
+  section.game = game;
+  section.line = number;
+  if (!sections.Add(section)) return {number, "more than 8 games' sections", line};
+  return {};
+}
+
+SettingsError ReadLine(int number, std::string_view line, Options& options,
+                       GameSections& sections) {
   if (const std::string_view problem = TextProblem(line); !problem.empty()) {
     return {number, problem, {}};
   }
   line = Trimmed(line);
   if (line.empty() || line[0] == ';' || line[0] == '#') return {};
+  if (line[0] == '[') return StartSection(number, line, options, sections);
+  GameSection* section = sections.count == 0 ? nullptr : &sections.items[sections.count - 1];
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
     return {number, "not a setting: no '=' between its name and its value", line};
@@ -47,13 +79,21 @@ SettingsError ReadLine(int number, std::string_view line, Options& options) {
   if (name.empty()) return {number, "no setting's name before the '='", line};
   for (const Setting& setting : SettingTable()) {
     if (name != setting.name) continue;
+    if (section && !setting.perGame) {
+      return {number,
+              name == "game" ? "a game's section names its game in its brackets"
+                             : "not in a game's section: it is for every game, before the "
+                               "first section",
+              name};
+    }
     if (value.empty() && !setting.fileNeedsValue.empty()) {
       return {number, setting.fileNeedsValue, {}};
     }
-    if (const std::string_view problem = setting.read(value, options); !problem.empty()) {
+    Options& into = section ? section->options : options;
+    if (const std::string_view problem = setting.read(value, into); !problem.empty()) {
       return {number, problem, value};
     }
-    if (options.repeats && options.repeatLine == 0) options.repeatLine = number;
+    if (into.repeats && into.repeatLine == 0) into.repeatLine = number;
     return {};
   }
   return {number, "unknown setting", name};
@@ -61,7 +101,7 @@ SettingsError ReadLine(int number, std::string_view line, Options& options) {
 
 }  // namespace
 
-SettingsError ReadSettings(std::string_view text, Options& options) {
+SettingsError ReadSettings(std::string_view text, Options& options, GameSections& sections) {
   // Notepad's "Unicode" is UTF-16: say so rather than report its NUL bytes.
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
     return {1, "saved as UTF-16: save the file as UTF-8", {}};
@@ -74,8 +114,29 @@ SettingsError ReadSettings(std::string_view text, Options& options) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (number < INT_MAX) ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const SettingsError error = ReadLine(number, line, options);
+    const SettingsError error = ReadLine(number, line, options, sections);
     if (error.line != 0) return error;
+  }
+  return {};
+}
+
+SettingsError GameSetsOf(const GameSections& sections, const Options& common,
+                         const Options& given, trainer::GameSets& sets) {
+  sets = {};
+  // Every key of every set is registered at once, each once.
+  trainer::Bindings keys;
+  for (const GameSection& section : sections.View()) {
+    const Options options = Combine(Combine(common, section.options), given);
+    trainer::GameSet set;
+    set.game = section.game;
+    set.paceMs = options.paceMs.value_or(0);
+    set.bindings = options.hotkeys.value_or(trainer::DefaultBindings());
+    set.repeats = options.repeats.value_or(trainer::Repeats{});
+    if (!trainer::AddNewKeys(keys, set.bindings)) {
+      return {sections.View().back().line,
+              "the games' sections bind more than 32 different keys in all", {}};
+    }
+    sets.Add(set);
   }
   return {};
 }

@@ -21,6 +21,9 @@ constexpr std::size_t kMaxSettingsBytes = 16 * 1024;
 // The settings file as read, for the whole run: the codes of the player's own and the games'
 // names it holds are typed and followed from where they stand in it.
 constinit std::array<char, kMaxSettingsBytes> settingsText{};
+// Its games' sections, as read: kept out of the start-up's stack, which is small on Windows.
+constinit GameSections fileSections{};
+constinit trainer::GameSets gameSets{};
 
 void ShowError(std::span<const char> text, std::size_t size) {
   const std::string_view caption = trainerWindow.units[TrainerWindow].text;
@@ -29,13 +32,16 @@ void ShowError(std::span<const char> text, std::size_t size) {
 
 // Sets the trainer and its window up from the options it runs with, the defaults where a
 // setting was given nowhere.
-void ConfigureTrainer(const Options& options) {
+// With games' sections, the key list shows the first game's keys until one of the games comes to
+// the front, and no repeat runs before then.
+void ConfigureTrainer(const Options& options, const trainer::GameSets& sets) {
   trainer::Settings settings;
   settings.paceMs = options.paceMs.value_or(0);
   settings.game = options.game.value_or(std::string_view{});
   settings.bindings = options.hotkeys.value_or(trainer::Bindings{});
   settings.repeats = options.repeats.value_or(trainer::Repeats{});
   settings.language = options.language.value_or(trainer::Language::Chinese);
+  settings.games = sets;
   ProgramTrainer().Configure(settings);
 
   WindowChoices window;
@@ -43,7 +49,20 @@ void ConfigureTrainer(const Options& options) {
   window.bindings = options.hotkeys ? &*options.hotkeys : nullptr;
   window.hidden = options.hidden.value_or(false);
   window.repeats = settings.repeats;
+  if (sets.count != 0) {
+    window.bindings = &sets.items[0].bindings;
+    window.repeats = {};
+  }
   PrepareTrainerWindow(window);
+}
+
+// Tells the user, for a start that cannot go on, what is wrong with the command line.
+void ShowBadUsage(const CommandLine& line, std::string_view offending, std::string_view problem) {
+  std::array<char, 1024> message;
+  CommandLine bad = line;
+  bad.offending = offending;
+  bad.problem = problem;
+  ShowError(message, DescribeBadUsage(bad, message));
 }
 
 // Configures the trainer with the settings file's options, overridden by the command line's.
@@ -54,6 +73,7 @@ bool ConfigureFromSettings(const CommandLine& line) {
   const platform::SettingsFile file = platform::ReadSettingsFile(settingsText, path);
   std::array<char, 1024> message;
   Options fromFile;
+  fileSections = {};
   switch (file.status) {
     case platform::SettingsStatus::Missing:
       break;
@@ -61,28 +81,37 @@ bool ConfigureFromSettings(const CommandLine& line) {
       ShowError(message, DescribeUnreadableSettings(file.path, file.reason, message));
       return false;
     case platform::SettingsStatus::Read:
-      if (const SettingsError error = ReadSettings(file.text, fromFile); error.line != 0) {
+      if (const SettingsError error = ReadSettings(file.text, fromFile, fileSections);
+          error.line != 0) {
         ShowError(message, DescribeSettingsError(file.path, error, message));
         return false;
       }
       break;
   }
   const Options options = Combine(fromFile, line.options);
-  if (const std::string_view problem = CombinationProblem(options); !problem.empty()) {
+  gameSets = {};
+  if (fileSections.count != 0) {
+    if (line.options.game) {
+      ShowBadUsage(line, *line.options.game,
+                   "--game cannot be combined with the games' sections of the settings file");
+      return false;
+    }
+    if (const SettingsError error = GameSetsOf(fileSections, fromFile, line.options, gameSets);
+        error.line != 0) {
+      ShowError(message, DescribeSettingsError(file.path, error, message));
+      return false;
+    }
+  } else if (const std::string_view problem = CombinationProblem(options); !problem.empty()) {
     // Named where the repeat came from: the command line's replace the file's.
     if (line.options.repeats) {
-      CommandLine bad = line;
-      bad.offending = line.options.repeatArgument;
-      bad.problem = problem;
-      ShowError(message, DescribeBadUsage(bad, message));
+      ShowBadUsage(line, line.options.repeatArgument, problem);
     } else {
       ShowError(message,
                 DescribeSettingsError(file.path, {options.repeatLine, problem, {}}, message));
     }
     return false;
   }
-  // The trainer keeps what it needs of them: the file's text ends with this call.
-  ConfigureTrainer(options);
+  ConfigureTrainer(options, gameSets);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/form_texts.h"
 #include "trainer/code_table.h"
 #include "trainer/code_text.h"
+#include "platform/backend.h"
 #include "trainer/trainer.h"
 
 namespace app {
@@ -65,8 +66,21 @@ const trainer::Binding* FirstBindingOf(const trainer::Bindings& bindings, std::s
 // Lives as long as the process, built with it: nothing of it runs when statics are torn down.
 constinit trainer::Trainer programTrainer;
 
+// The key list as the form lists it in the window's language, and the text it shows for the set
+// of keys of the game in front, kept while the window shows it.
+constinit std::string_view listedKeys = kKeyList;
+constinit std::array<char, 1024> shownKeys{};
+
+void ShowKeys(const trainer::Bindings& bindings) {
+  const std::size_t size = KeyListText(listedKeys, bindings, shownKeys);
+  platform::SetUnitText(trainerWindow, KeyList, std::string_view(shownKeys.data(), size));
+}
+
 // The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
-void OnWindowCreated() { programTrainer.Start({&trainerWindow, TrainerWindow, KeyList}); }
+void OnWindowCreated() {
+  programTrainer.Start({&trainerWindow, TrainerWindow, KeyList,
+                        {FirstRepeatTimer, SecondRepeatTimer}, &ShowKeys});
+}
 void OnHotkeyPressed(std::int32_t id) { programTrainer.OnHotkey(id); }
 void OnKeyListDoubleClick() { programTrainer.OnDoubleClick(); }
 void OnFirstRepeatTimer() { programTrainer.OnRepeatTimer(0); }
@@ -180,6 +194,7 @@ void PrepareTrainerWindow(const WindowChoices& choices) {
     units[KeyList].font = kStockFont;
   }
   const std::string_view listed = english ? form_texts::english::kKeyList : kKeyList;
+  listedKeys = listed;
   units[KeyList].text = choices.bindings
                             ? std::string_view(keyListText.data(),
                                                KeyListText(listed, *choices.bindings, keyListText))

@@ -67,6 +67,15 @@ Bindings DefaultBindings() {
   return bindings;
 }
 
+bool AddNewKeys(Bindings& keys, const Bindings& more) {
+  for (const Binding& binding : more.View()) {
+    bool known = false;
+    for (const Binding& key : keys.View()) known = known || key.chord == binding.chord;
+    if (!known && !keys.Add(binding)) return false;
+  }
+  return true;
+}
+
 std::optional<platform::HotkeyChord> ParseChord(std::string_view text) {
   platform::HotkeyChord chord;
   for (;;) {

@@ -46,6 +46,10 @@ using Bindings = FixedList<Binding, kMaxBindings>;
 // The digits, each typing its code: what the trainer binds when the player binds nothing.
 Bindings DefaultBindings();
 
+// Adds to `keys` each binding of `more` whose key it has no binding for; false when they do not
+// all fit.
+bool AddNewKeys(Bindings& keys, const Bindings& more);
+
 // A key as a player writes it: `0`-`9` (top row), `A`-`Z`, `F1`-`F24` or `Numpad0`-`Numpad9`,
 // after any of `Ctrl+`, `Alt+`, `Shift+`, `Win+` in any order, letter case ignored. nullopt for
 // anything else, a modifier given twice included.

@@ -35,16 +35,10 @@ void Trainer::Start(const WindowUnits& units) {
   const auto window = platform::UnitHandle(*units.form, units.window);
   const auto receiver = platform::UnitHandle(*units.form, units.receiver);
   // Every key of every set, each once: which set's action a press runs is decided as it comes.
+  // The program keeps the union within the system's limit; a key past it would go unregistered.
   Bindings all;
-  const auto addKeys = [&all](const Bindings& bindings) {
-    for (const Binding& binding : bindings.View()) {
-      bool known = false;
-      for (const Binding& added : all.View()) known = known || added.chord == binding.chord;
-      if (!known) all.Add(binding);
-    }
-  };
-  if (sets_.count == 0) addKeys(bindings_);
-  for (const GameSet& set : sets_.View()) addKeys(set.bindings);
+  if (sets_.count == 0) AddNewKeys(all, bindings_);
+  for (const GameSet& set : sets_.View()) AddNewKeys(all, set.bindings);
   // All at once: a system that confirms each key with its server confirms them together.
   const std::span<const Binding> bindings = all.View();
   const std::size_t count = bindings.size();

@@ -75,15 +75,35 @@ void CheckMessage(std::size_t room, Describe describe) {
 }
 
 void FuzzSettings(std::string_view text, std::size_t room, app::Options& options) {
-  const app::SettingsError error = app::ReadSettings(text, options);
+  static app::GameSections sections;
+  sections = {};
+  const app::SettingsError error = app::ReadSettings(text, options, sections);
   CheckOptions(options);
   Check(!options.game || Within(*options.game, text), "the game a view into the text");
+  Check(sections.count == 0 || !options.game, "no game named beside games' sections");
+  for (const app::GameSection& section : sections.View()) {
+    CheckOptions(section.options);
+    Check(Within(section.game, text) && !section.game.empty(), "a section's game in the text");
+    Check(!section.options.game && !section.options.language && !section.options.hidden,
+          "a section holds only what a game may have of its own");
+  }
+  if (error.line == 0 && sections.count != 0) {
+    static trainer::GameSets sets;
+    const app::SettingsError whole = app::GameSetsOf(sections, options, {}, sets);
+    Check(whole.line != 0 || sets.count == sections.count, "a set for each section");
+    trainer::Bindings keys;
+    for (const trainer::GameSet& set : sets.View()) {
+      Check(set.bindings.count != 0, "a set's keys filled in");
+      Check(trainer::AddNewKeys(keys, set.bindings), "the sets' keys within the limit");
+    }
+  }
   if (error.line == 0) {
     // A game the file gave reads back the same, from a file and from the command line.
     if (options.game) {
       const std::string again = "game = " + std::string(*options.game) + "\r\n";
       app::Options reread;
-      Check(app::ReadSettings(again, reread).line == 0 && reread.game == options.game,
+      app::GameSections none;
+      Check(app::ReadSettings(again, reread, none).line == 0 && reread.game == options.game,
             "a game read back from a file");
       const std::string argument = "--game=" + std::string(*options.game);
       const std::string_view arguments[] = {argument};

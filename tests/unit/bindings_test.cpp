@@ -11,6 +11,7 @@
 
 #include "app/form_texts.h"
 #include "app/options.h"
+#include "tests/support/flat_settings.h"
 #include "app/settings.h"
 #include "app/trainer_main.h"
 #include "app/trainer_window.h"
@@ -145,7 +146,7 @@ TEST(CommandLine, HotkeysRepeatsLanguageAndHiddenAndTheirBadUsage) {
 
 TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
   app::Options options;
-  const app::SettingsError error = app::ReadSettings(
+  const app::SettingsError error = flatsettings::Read(
       "hotkey = F3 QUILTBOX\nhotkey=Ctrl+Numpad5 goblet\ngame = g.exe\nrepeat = TORNADO 9\n"
       "language = en\nhidden = yes\n",
       options);
@@ -172,7 +173,7 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
   };
   for (const Bad& b : bad) {
     app::Options read;
-    const app::SettingsError e = app::ReadSettings(b.text, read);
+    const app::SettingsError e = flatsettings::Read(b.text, read);
     EXPECT_EQ(e.line, b.line) << b.text;
     EXPECT_NE(e.problem.find(b.problem), std::string_view::npos) << b.text << ": " << e.problem;
   }
@@ -182,7 +183,7 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
 // override one by one.
 TEST(Settings, TheCommandLinesListsReplaceTheFilesWhole) {
   app::Options file;
-  ASSERT_EQ(app::ReadSettings("hotkey = F3 QUILTBOX\nhotkey = F4 GOBLET\nrepeat = TORNADO 9\n"
+  ASSERT_EQ(flatsettings::Read("hotkey = F3 QUILTBOX\nhotkey = F4 GOBLET\nrepeat = TORNADO 9\n"
                               "language = en\nhidden = yes\n",
                               file)
                 .line,

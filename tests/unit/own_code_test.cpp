@@ -12,6 +12,7 @@
 
 #include "app/form_texts.h"
 #include "app/options.h"
+#include "tests/support/flat_settings.h"
 #include "app/settings.h"
 #include "app/trainer_main.h"
 #include "app/trainer_window.h"
@@ -131,7 +132,7 @@ TEST_F(OwnCodes, ReadFromTheCommandLineAndTheFile) {
   for (const Good& c : hotkeys) {
     app::Options file;
     const std::string line = "hotkey = " + std::string(c.value);
-    ASSERT_EQ(app::ReadSettings(line, file).line, 0) << line;
+    ASSERT_EQ(flatsettings::Read(line, file).line, 0) << line;
     const std::string argument = "--hotkey=" + std::string(c.value);
     const app::CommandLine command = app::ParseCommandLine(std::vector<std::string_view>{argument});
     ASSERT_EQ(command.request, app::Request::Run) << argument;
@@ -141,7 +142,7 @@ TEST_F(OwnCodes, ReadFromTheCommandLineAndTheFile) {
     }
   }
   app::Options repeat;
-  ASSERT_EQ(app::ReadSettings("repeat = \"{Enter}money{Enter}\" 60", repeat).line, 0);
+  ASSERT_EQ(flatsettings::Read("repeat = \"{Enter}money{Enter}\" 60", repeat).line, 0);
   EXPECT_EQ(repeat.repeats->items[0].code, trainer::Code("{Enter}money{Enter}", true));
   EXPECT_EQ(repeat.repeats->items[0].seconds, 60);
 
@@ -165,7 +166,7 @@ TEST_F(OwnCodes, ReadFromTheCommandLineAndTheFile) {
   for (const Bad& c : bad) {
     const std::string line = c.setting + " = " + c.value;
     app::Options options;
-    const app::SettingsError error = app::ReadSettings(line, options);
+    const app::SettingsError error = flatsettings::Read(line, options);
     EXPECT_EQ(error.line, 1) << line;
     EXPECT_NE(std::string(error.problem).find(c.named), std::string::npos)
         << line << ": " << error.problem;

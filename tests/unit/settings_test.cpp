@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "tests/support/flat_settings.h"
 #include "tests/support/text_checks.h"
 
 namespace {
@@ -23,6 +24,8 @@ std::string Show(std::string_view text) { return testing::PrintToString(std::str
 
 using textchecks::IsOneLineOfUtf8;
 using textchecks::Within;
+
+using flatsettings::Read;
 
 TEST(Settings, TextsThatReadWell) {
   const std::string longest = std::string(251, 'g') + ".exe";
@@ -65,7 +68,7 @@ TEST(Settings, TextsThatReadWell) {
   };
   for (const Case& c : cases) {
     app::Options options;
-    const app::SettingsError error = app::ReadSettings(c.text, options);
+    const app::SettingsError error = Read(c.text, options);
     EXPECT_EQ(error.line, 0) << Show(c.text) << ": " << error.problem;
     EXPECT_EQ(options.paceMs.value_or(0), c.pace) << Show(c.text);
     EXPECT_EQ(options.game.value_or(""), c.game) << Show(c.text);
@@ -80,10 +83,10 @@ TEST(Settings, AFileWithoutASettingKeepsWhatCameBefore) {
   app::Options options;
   options.paceMs = 40;
   options.game = "earlier.exe";
-  EXPECT_EQ(app::ReadSettings("; nothing but a comment\n", options).line, 0);
+  EXPECT_EQ(Read("; nothing but a comment\n", options).line, 0);
   EXPECT_EQ(options.paceMs, 40);
   EXPECT_EQ(options.game, "earlier.exe");
-  EXPECT_EQ(app::ReadSettings("pace = 10", options).line, 0);
+  EXPECT_EQ(Read("pace = 10", options).line, 0);
   EXPECT_EQ(options.paceMs, 10);
   EXPECT_EQ(options.game, "earlier.exe");
 }
@@ -139,7 +142,7 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
   };
   for (const Case& c : cases) {
     app::Options options;
-    const app::SettingsError error = app::ReadSettings(c.text, options);
+    const app::SettingsError error = Read(c.text, options);
     EXPECT_EQ(error.line, c.line) << Show(c.text);
     EXPECT_NE(error.problem.find(c.problem), std::string_view::npos)
         << Show(c.text) << ": " << error.problem;
@@ -153,7 +156,7 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
 TEST(Settings, ReadingStopsAtTheFirstBadLine) {
   app::Options options;
   const app::SettingsError error =
-      app::ReadSettings("pace = 5\nspeed = 1\npace = 7\ngame = x.exe\n", options);
+      Read("pace = 5\nspeed = 1\npace = 7\ngame = x.exe\n", options);
   EXPECT_EQ(error.line, 2);
   EXPECT_EQ(options.paceMs, 5);
   EXPECT_FALSE(options.game);
@@ -184,7 +187,7 @@ TEST(Settings, TheCommandLineOverridesTheFileOptionByOption) {
   };
   for (const Case& c : cases) {
     app::Options fromFile;
-    ASSERT_EQ(app::ReadSettings(c.file, fromFile).line, 0) << c.file;
+    ASSERT_EQ(Read(c.file, fromFile).line, 0) << c.file;
     const app::CommandLine line = app::ParseCommandLine(c.arguments);
     ASSERT_EQ(line.request, app::Request::Run) << testing::PrintToString(c.arguments);
     const app::Options options = app::Combine(fromFile, line.options);
@@ -222,7 +225,7 @@ constexpr std::string_view kPath = "/home/ann/.config/vantrope-trainer/vantrope-
 
 std::string DescribeError(std::string_view path, std::string_view text) {
   app::Options options;
-  const app::SettingsError error = app::ReadSettings(text, options);
+  const app::SettingsError error = Read(text, options);
   char out[512];
   return std::string(out, app::DescribeSettingsError(path, error, out));
 }
@@ -280,7 +283,7 @@ TEST(Settings, AMessageCutShortStaysWholeCharacters) {
   const std::string_view path = "\xE8\xAE\xBE\xE7\xBD\xAE/\xE6\xB8\xB8\xE6\x88\x8F.ini";
   app::Options options;
   const app::SettingsError error =
-      app::ReadSettings("game = \xE4\xBB\x96\xE4\xBB\xAC/\xE6\xB8\xB8.exe", options);
+      Read("game = \xE4\xBB\x96\xE4\xBB\xAC/\xE6\xB8\xB8.exe", options);
   char whole[512];
   const std::size_t wholeSize = app::DescribeSettingsError(path, error, whole);
   ASSERT_LT(wholeSize, sizeof whole);
