@@ -204,8 +204,8 @@ constexpr Setting kSettings[] = {
      "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
      "               default, 0, types each code at once.\n",
      &ReadPace, &Overlay<&Options::paceMs>},
-    {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false, "needs a value, as in --game=NAME",
-     "game needs a value, as in game = their-game.exe",
+    {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false,
+     "needs a value, as in --game=NAME", "game needs a value, as in game = their-game.exe",
      "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
      "               NAME is its program file name, as in their-game.exe. In every\n"
      "               other window the digit keys stay plain digits.\n",

@@ -37,16 +37,20 @@ std::string_view TextProblem(std::string_view line) {
 SettingsError StartSection(int number, std::string_view line, const Options& options,
                            GameSections& sections) {
   if (!line.ends_with(']')) {
-    return {number, "a section's line is its game's program file name in brackets, as in "
-                    "[their-game.exe]", line};
+    return {number,
+            "a section's line is its game's program file name in brackets, as in "
+            "[their-game.exe]",
+            line};
   }
   const std::string_view game = Trimmed(Slice(line, 1, line.size() - 2));
   if (const std::string_view problem = GameNameProblem(game); !problem.empty()) {
     return {number, problem, line};
   }
   if (options.game) {
-    return {number, "a file with games' sections names each game in its brackets, not with "
-                    "game =", line};
+    return {number,
+            "a file with games' sections names each game in its brackets, not with "
+            "game =",
+            line};
   }
   for (const GameSection& section : sections.View()) {
     // Program file names are told apart as Windows does, whatever their case.
@@ -120,8 +124,8 @@ SettingsError ReadSettings(std::string_view text, Options& options, GameSections
   return {};
 }
 
-SettingsError GameSetsOf(const GameSections& sections, const Options& common,
-                         const Options& given, trainer::GameSets& sets) {
+SettingsError GameSetsOf(const GameSections& sections, const Options& common, const Options& given,
+                         trainer::GameSets& sets) {
   sets = {};
   // Every key of every set is registered at once, each once.
   trainer::Bindings keys;
@@ -134,7 +138,8 @@ SettingsError GameSetsOf(const GameSections& sections, const Options& common,
     set.repeats = options.repeats.value_or(trainer::Repeats{});
     if (!trainer::AddNewKeys(keys, set.bindings)) {
       return {sections.View().back().line,
-              "the games' sections bind more than 32 different keys in all", {}};
+              "the games' sections bind more than 32 different keys in all",
+              {}};
     }
     sets.Add(set);
   }

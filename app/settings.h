@@ -42,8 +42,8 @@ SettingsError ReadSettings(std::string_view text, Options& options, GameSections
 // the sections, the command line's over them) with the command line's `given` over it again: a
 // command-line hotkey list replaces every section's. Reports a problem with the sections as a
 // whole (more keys in all than the system's hotkeys can hold) at the last section's line.
-SettingsError GameSetsOf(const GameSections& sections, const Options& common,
-                         const Options& given, trainer::GameSets& sets);
+SettingsError GameSetsOf(const GameSections& sections, const Options& common, const Options& given,
+                         trainer::GameSets& sets);
 
 // One line for the user naming the file, the line, what is wrong and what is accepted, written
 // into `out` (cut short if it does not fit); returns its length. The error's offending text is a

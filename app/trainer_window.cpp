@@ -4,9 +4,9 @@
 #include <array>
 
 #include "app/form_texts.h"
+#include "platform/backend.h"
 #include "trainer/code_table.h"
 #include "trainer/code_text.h"
-#include "platform/backend.h"
 #include "trainer/trainer.h"
 
 namespace app {
@@ -78,8 +78,8 @@ void ShowKeys(const trainer::Bindings& bindings) {
 
 // The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
 void OnWindowCreated() {
-  programTrainer.Start({&trainerWindow, TrainerWindow, KeyList,
-                        {FirstRepeatTimer, SecondRepeatTimer}, &ShowKeys});
+  programTrainer.Start(
+      {&trainerWindow, TrainerWindow, KeyList, {FirstRepeatTimer, SecondRepeatTimer}, &ShowKeys});
 }
 void OnHotkeyPressed(std::int32_t id) { programTrainer.OnHotkey(id); }
 void OnKeyListDoubleClick() { programTrainer.OnDoubleClick(); }

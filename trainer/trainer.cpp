@@ -258,12 +258,9 @@ void Trainer::RefreshCaptionNote() {
   } else if (sets_.count != 0) {
     game = std::string_view(games.data(), WaitedGames(games));
   }
-  const CaptionFacts facts{game_.focus,
-                           game,
-                           RefusedNames(),
-                           typist_.refused(),
-                           typist_.missing(),
-                           std::string_view(asker.data(), askerSize),
+  const CaptionFacts facts{game_.focus,        game,
+                           RefusedNames(),     typist_.refused(),
+                           typist_.missing(),  std::string_view(asker.data(), askerSize),
                            setInUse_ != kNoSet};
   const std::size_t size = CaptionNote(facts, language_, note);
   platform::SetCaptionNote(*units_.form, units_.window, std::string_view(note.data(), size));

@@ -11,11 +11,11 @@
 
 #include "app/form_texts.h"
 #include "app/options.h"
-#include "tests/support/flat_settings.h"
 #include "app/settings.h"
 #include "app/trainer_main.h"
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
+#include "tests/support/flat_settings.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/trainer.h"
 
@@ -184,8 +184,8 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
 TEST(Settings, TheCommandLinesListsReplaceTheFilesWhole) {
   app::Options file;
   ASSERT_EQ(flatsettings::Read("hotkey = F3 QUILTBOX\nhotkey = F4 GOBLET\nrepeat = TORNADO 9\n"
-                              "language = en\nhidden = yes\n",
-                              file)
+                               "language = en\nhidden = yes\n",
+                               file)
                 .line,
             0);
   struct Case {

@@ -12,11 +12,11 @@
 
 #include "app/form_texts.h"
 #include "app/options.h"
-#include "tests/support/flat_settings.h"
 #include "app/settings.h"
 #include "app/trainer_main.h"
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
+#include "tests/support/flat_settings.h"
 #include "tests/unit/fake_trainer_test.h"
 #include "trainer/typist.h"
 

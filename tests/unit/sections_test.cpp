@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,7 +44,7 @@ std::string Describe(const trainer::Bindings& bindings) {
 TEST(GameSections, ReadFromTheFileAfterTheSettingsForEveryGame) {
   struct Case {
     std::string_view text;
-    int commonPace;                      // -1: not given
+    int commonPace;                     // -1: not given
     std::vector<std::string> sections;  // "game: keys" for each
   };
   const Case cases[] = {
@@ -206,8 +208,9 @@ class SectionsAtStart : public FakeTrainerTest {
   }
   static std::string KeyList() {
     const auto shown = fake().unitTexts.find(app::KeyList);
-    return shown == fake().unitTexts.end() ? std::string(app::trainerWindow.units[app::KeyList].text)
-                                           : shown->second;
+    return shown == fake().unitTexts.end()
+               ? std::string(app::trainerWindow.units[app::KeyList].text)
+               : shown->second;
   }
   static std::int32_t FirstRepeatPeriod() {
     const auto set = fake().timerPeriods.find(app::FirstRepeatTimer);
@@ -281,6 +284,36 @@ TEST_F(SectionsAtStart, AGameNamedOnTheCommandLineBesideSectionsIsBadUsage) {
       << fake().notices[0].text;
   EXPECT_EQ(fake().loaded, nullptr);
   EXPECT_TRUE(fake().hotkeyCalls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The README's settings files, as a player pastes them.
+std::vector<std::string> ReadmeSettingsFiles() {
+  std::ifstream file(VT_SOURCE_DIR "/README.md");
+  const std::string text{std::istreambuf_iterator<char>(file), {}};
+  std::vector<std::string> blocks;
+  constexpr std::string_view kOpen = "```ini\n";
+  for (std::size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at)) {
+    at += kOpen.size();
+    const std::size_t end = text.find("```", at);
+    blocks.push_back(text.substr(at, end - at));
+  }
+  return blocks;
+}
+
+TEST_F(SectionsAtStart, TheReadmesSettingsFilesStartTheTrainerAsWritten) {
+  const std::vector<std::string> files = ReadmeSettingsFiles();
+  ASSERT_GE(files.size(), 3u);
+  for (const std::string& file : files) {
+    Fresh();
+    fake().settingsText = file;
+    EXPECT_EQ(app::RunWithArguments(std::vector<std::string_view>{}), 0) << file;
+    EXPECT_TRUE(fake().notices.empty()) << file << fake().notices[0].text;
+    EXPECT_NE(fake().loaded, nullptr) << file;
+  }
 }
 
 }  // namespace

@@ -155,8 +155,7 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
 
 TEST(Settings, ReadingStopsAtTheFirstBadLine) {
   app::Options options;
-  const app::SettingsError error =
-      Read("pace = 5\nspeed = 1\npace = 7\ngame = x.exe\n", options);
+  const app::SettingsError error = Read("pace = 5\nspeed = 1\npace = 7\ngame = x.exe\n", options);
   EXPECT_EQ(error.line, 2);
   EXPECT_EQ(options.paceMs, 5);
   EXPECT_FALSE(options.game);

@@ -102,6 +102,7 @@ drv_start_game() {
   vt_wait 30 e2e_game_ready && GAME_XID=$(e2e_game_xid)
 }
 drv_game_name() { basename "$VT_GAME" .exe; }
+drv_target_name() { basename "$VT_TARGET" .exe; }
 drv_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
 drv_clear_game() { GAME_MARK=$(wc -l <"$E2E_GAME_OUT"); }
 drv_game_text() {

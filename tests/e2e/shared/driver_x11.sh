@@ -59,6 +59,7 @@ drv_start_game() {
 }
 drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$DRV_GAME_OUT") && [ -n "$GAME_XID" ]; }
 drv_game_name() { echo vt-game; }
+drv_target_name() { echo vt-target; }
 drv_focus_game() { drv_focus_window "$GAME_XID"; }
 drv_clear_game() { DRV_GAME_MARKED=0 && : >"$DRV_GAME_KEYS" && : >"$DRV_POLLED" && : >"$DRV_GAME_OUT"; }
 drv_game_text() { cat "$DRV_GAME_KEYS"; }

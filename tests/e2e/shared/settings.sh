@@ -6,9 +6,9 @@
 # caption, in the window's language, while the others work and nothing is reported on the
 # trainer's streams; a show-hide key shows the window a double-click hid and hides it again,
 # the key reaching no one; a repeat types its code into the named game again and again and
-# never into another program; the English window's caption; a hidden start works unseen until
-# a second start hands over to it, showing its window; codes of the player's own come out as
-# written.
+# never into another program; a set of keys for each of two games follows the focus between
+# them; the English window's caption; a hidden start works unseen until a second start hands
+# over to it, showing its window; codes of the player's own come out as written.
 # Usage: settings.sh wine|x11
 set -u
 source "$(dirname "$0")/driver.sh"
@@ -187,6 +187,51 @@ else
     fi
   fi
   drv_stop_trainer
+
+  # ---- A set of keys for each game: the game's and the target's, each taken while its program
+  # is in front, both ways round; a key only the other's set binds stays the program's own ----
+  target=$(drv_target_name)
+  drv_write_settings "pace = 0"$'\n'"[$game]"$'\n''hotkey = 3 "iddqd"'$'\n'"[$target]"$'\n'"hotkey = 4 GOBLET"
+  usual=$(check_form_text caption.en)
+  what="sections [$game] and [$target]"
+  if ! drv_start_trainer --language=en; then
+    check_fail "$what: setup: the trainer did not show its window"
+  else
+    for round in first second; do
+      drv_clear_game
+      if ! drv_focus_game; then
+        check_fail "$what, $round time: setup: the game is not in front"
+      else
+        vt_wait 10 drv_caption_is "$usual — keys for $game" &&
+          check_pass "$what, $round time in the game: the caption reads '$CAPTION'" ||
+          check_fail "$what, $round time in the game: the caption reads '${CAPTION:-}'"
+        drv_press 3
+        drv_wait_game_typed iddqd && check_pass "$what, $round time: key 3 types 'iddqd' in the game" ||
+          check_fail "$what, $round time: key 3 in the game typed '$(drv_game_text)', want 'iddqd'"
+        drv_clear_game
+        drv_press 4
+        drv_wait_game_typed 4 && check_pass "$what, $round time: key 4 stays the game's own" ||
+          check_fail "$what, $round time: key 4 in the game typed '$(drv_game_text)', want '4'"
+      fi
+      drv_clear_target
+      if ! drv_focus_target; then
+        check_fail "$what, $round time: setup: the target is not in front"
+      else
+        vt_wait 10 drv_caption_is "$usual — keys for $target" &&
+          check_pass "$what, $round time in the target: the caption reads '$CAPTION'" ||
+          check_fail "$what, $round time in the target: the caption reads '${CAPTION:-}'"
+        drv_press 4
+        drv_wait_typed goblet && check_pass "$what, $round time: key 4 types 'goblet' in the target" ||
+          check_fail "$what, $round time: key 4 in the target typed '$TYPED', want 'goblet'"
+        drv_clear_target
+        drv_press 3
+        drv_wait_typed 3 && check_pass "$what, $round time: key 3 stays the target's own" ||
+          check_fail "$what, $round time: key 3 in the target typed '$TYPED', want '3'"
+      fi
+    done
+  fi
+  drv_stop_trainer
+  drv_remove_settings
 fi
 
 # ---- The English window ----
