@@ -1,6 +1,6 @@
 // In-process timings of the trainer's key path against the real user32:
 //   type   the program's typist typing the longest code (22 characters, 44 key events), keys
-//          landing in a focused window of our own
+//          landing in a focused window of our own; and a code of the player's own as long
 //   hotkey a WM_HOTKEY sent to the real trainer window until the feedback handler returns:
 //          the window hook, the feedback message, the trainer's OnHotkey and key 3's code typed
 // plus the pieces the typing is made of, so a slow total can be traced to its part.
@@ -28,6 +28,8 @@
 namespace {
 
 constexpr std::string_view kLongestCode = "PUMPKINLANTERNSGLOWDIM";
+// A code of the player's own of the same length, typed key by key as the layout has them.
+constexpr trainer::Code kOwnCode{"pumpkinlanternsglowdim", true};
 constexpr std::string_view kKey3Code = "QUILTBOX";
 constexpr WPARAM kKey3HotkeyId = 33003;  // the third identifier the hotkey service hands out
 
@@ -182,6 +184,8 @@ int main(int argc, char** argv) {
   if (!Measure(reps, {
                          {"type_code_44_events",
                           [] { app::ProgramTrainer().typist().Type(kLongestCode); }, drainLongest},
+                         {"type_own_code_44_events",
+                          [] { app::ProgramTrainer().typist().Type(kOwnCode); }, drainLongest},
                          {"sys_keybd_event_44",
                           [&] {
                             for (int i = 0; i < longest; ++i) {

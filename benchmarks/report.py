@@ -25,6 +25,7 @@ NATIVE_STARTUP_RATIO = 1.10  # to a mapped window, native, against the text floo
 EXE_32_BYTES = 48 * 1024  # the 32-bit executable: the product
 TYPE_CODE_US = 1000.0  # Typing the longest code (44 events), median
 TYPE_CODE_OVER_BARE = 1.05  # Typing against the same events as bare keybd_event calls
+OWN_CODE_OVER_BUILT_IN = 1.05  # A code of the player's own against a built-in one as long
 
 HERE = Path(__file__).resolve().parent
 FIGURES = HERE / "figures.json"
@@ -51,6 +52,8 @@ STEPS = [
 ]
 INJECTION = [
     ("type_code_44_events", "Typing \"PUMPKINLANTERNSGLOWDIM\": 44 events"),
+    ("type_own_code_44_events", "Typing a code of the player's own as long, "
+                                "\"pumpkinlanternsglowdim\": 44 events"),
     ("type_code_16_events", "Typing \"QUILTBOX\": 16 events"),
     ("hotkey_to_handler_return", "WM_HOTKEY to the trainer window, to handler return "
                                  "(typing \"QUILTBOX\" within)"),
@@ -258,6 +261,12 @@ def verdicts(fig):
         rows.append([f"Typing / the same events as bare keybd_event calls <= "
                      f"{TYPE_CODE_OVER_BARE:.2f}", f"{fmt(typed)} / {fmt(bare)} µs = "
                      f"{typed / bare:.3f}", met(typed / bare <= TYPE_CODE_OVER_BARE)])
+    if "type_code_44_events" in inject and "type_own_code_44_events" in inject:
+        built_in = inject["type_code_44_events"]["median"]
+        own = inject["type_own_code_44_events"]["median"]
+        rows.append([f"A code of the player's own / a built-in one as long (22 characters) <= "
+                     f"{OWN_CODE_OVER_BUILT_IN:.2f}", f"{fmt(own)} / {fmt(built_in)} µs = "
+                     f"{own / built_in:.3f}", met(own / built_in <= OWN_CODE_OVER_BUILT_IN)])
     return ["## Targets", "", *table(["Target", "Measured", "Met"], rows, "lll"), ""]
 
 
@@ -451,12 +460,15 @@ def named_game(fig):
         runs = fig[build].get("settings_startup", {})
         plain = runs.get("plain", {}).get("visible_ms")
         with_file = runs.get("settings", {}).get("visible_ms")
+        sections = runs.get("sections", {}).get("visible_ms")
         if plain and with_file:
-            settings.append([name, fmt(median(plain)), fmt(median(with_file)), len(plain)])
+            settings.append([name, fmt(median(plain)), fmt(median(with_file)),
+                             fmt(median(sections)) if sections else "-", len(plain)])
     if settings:
         out += [*table(["Build", "start-up without a settings file, median (ms)",
-                        "with one binding every code, median (ms)", "runs"], settings, "lrrr"),
-                ""]
+                        "with one binding every code, median (ms)",
+                        "with 8 games' sections of 8 keys, median (ms)", "runs"], settings,
+                       "lrrrr"), ""]
     return out if idle or settings else out + ["Not measured in this run.", ""]
 
 

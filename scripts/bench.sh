@@ -185,9 +185,30 @@ bindings_settings() {
     'hotkey = F9 SILVERCOMPASSPOINTSOUT' 'hotkey = Ctrl+0 show-hide'
 }
 bindings_settings | sed 's/$/\r/' >"$settings_dir/vantrope-trainer.ini"
-vt_log "start-up with and without a settings file: $startup_runs runs each"
+# Eight games, each with eight keys typing codes of the player's own: 32 different keys in all,
+# the most the sections may bind together.
+sections_settings() {
+  local game key keys
+  echo "pace = 0"
+  for ((game = 0; game < 8; game++)); do
+    echo "[game-$game.exe]"
+    case $((game % 4)) in
+      0) keys=(F1 F2 F3 F4 F5 F6 F7 F8) ;;
+      1) keys=(F9 F10 F11 F12 F13 F14 F15 F16) ;;
+      2) keys=(F17 F18 F19 F20 F21 F22 F23 F24) ;;
+      3) keys=(Ctrl+1 Ctrl+2 Ctrl+3 Ctrl+4 Ctrl+5 Ctrl+6 Ctrl+7 Ctrl+8) ;;
+    esac
+    for key in "${keys[@]}"; do echo "hotkey = $key \"{Enter}give $game $key{Enter}\""; done
+  done
+}
+sections_dir=$run_build/bench-sections
+mkdir -p "$sections_dir"
+cp "$trainer" "$sections_dir/vantrope-trainer.exe"
+sections_settings | sed 's/$/\r/' >"$sections_dir/vantrope-trainer.ini"
+vt_log "start-up without a settings file, with one and with games' sections: $startup_runs runs each"
 "${wine_exec[@]}" "$probe" time "$startup_runs" plain=VantropeForm "$trainer" \
-  settings=VantropeForm "$settings_dir/vantrope-trainer.exe" </dev/null 2>>"$out/startup.err" |
+  settings=VantropeForm "$settings_dir/vantrope-trainer.exe" \
+  sections=VantropeForm "$sections_dir/vantrope-trainer.exe" </dev/null 2>>"$out/startup.err" |
   tr -d '\r' >"$out/startup_settings.txt"
 
 # --- What a trainer costs while nobody presses a key: the CPU time and the times its threads
@@ -382,12 +403,15 @@ done
 
 # --- Native: start-up with a settings file, and the idle cost, as under Wine.
 native_settings=$native/bench-settings
-mkdir -p "$native_settings/with/vantrope-trainer" "$native_settings/without"
+mkdir -p "$native_settings/with/vantrope-trainer" "$native_settings/without" \
+  "$native_settings/sections/vantrope-trainer"
 bindings_settings >"$native_settings/with/vantrope-trainer/vantrope-trainer.ini"
-vt_log "native start-up with and without a settings file: $startup_runs runs each"
+sections_settings >"$native_settings/sections/vantrope-trainer/vantrope-trainer.ini"
+vt_log "native start-up without a settings file, with one and with games' sections: $startup_runs runs each"
 "$native_probe" time "$startup_runs" \
   plain Vantrope "XDG_CONFIG_HOME=$native_settings/without $native_trainer" \
   settings Vantrope "XDG_CONFIG_HOME=$native_settings/with $native_trainer" \
+  sections Vantrope "XDG_CONFIG_HOME=$native_settings/sections $native_trainer" \
   </dev/null 2>>"$out/native.err" >"$out/native_startup_settings.txt"
 idle_native() {
   local label=$1 settings=$2 pid

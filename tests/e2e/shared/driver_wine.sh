@@ -6,8 +6,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e_lib.sh"
 # its own, which the target would log among the first case's keys: a key that is no hotkey,
 # typed once the target is up, brings Wine's copy in step whatever an earlier script left.
 drv_start_target() {
-  e2e_start_target && drv_clear_target && drv_focus_target && xdotool key 7 &&
-    drv_wait_typed 7 && drv_clear_target
+  e2e_start_target && DRV_TARGET_PID=$SPAWNED_PID && drv_clear_target && drv_focus_target &&
+    xdotool key 7 && drv_wait_typed 7 && drv_clear_target
+}
+drv_stop_target() {
+  vt_stop "$DRV_TARGET_PID"
+  vt_wait 10 eval '[ -z "$(e2e_target_xid)" ]'
 }
 
 # A Windows program's streams, with what Wine itself reports about it (a crash, say).
@@ -103,6 +107,7 @@ drv_start_game() {
 }
 drv_game_name() { basename "$VT_GAME" .exe; }
 drv_target_name() { basename "$VT_TARGET" .exe; }
+drv_types_altgr() { false; }
 drv_focus_game() { e2e_focus_as "$GAME_XID" "VT Game"; }
 drv_clear_game() { GAME_MARK=$(wc -l <"$E2E_GAME_OUT"); }
 drv_game_text() {

@@ -9,9 +9,11 @@ drv_start_target() {
   # Emptied first: the last target's id must not pass for this one's before it writes its own.
   : >"$X_TMP/target.out"
   "$VT_HELPER" target "$X_TYPED" "$X_PRESSES" </dev/null >"$X_TMP/target.out" 2>&1 &
-  vt_track $!
+  DRV_TARGET_PID=$!
+  vt_track "$DRV_TARGET_PID"
   vt_wait 20 test -s "$X_TMP/target.out" && TARGET_XID=$(head -1 "$X_TMP/target.out")
 }
+drv_stop_target() { vt_stop "$DRV_TARGET_PID"; }
 # The trainer, with the options given, and its window once it is on the screen; sets
 # TRAINER_PID and TRAINER_XID.
 drv_start_trainer() {
@@ -60,6 +62,7 @@ drv_start_game() {
 drv_game_shown() { GAME_XID=$(grep -m1 -x '[0-9][0-9]*' "$DRV_GAME_OUT") && [ -n "$GAME_XID" ]; }
 drv_game_name() { echo vt-game; }
 drv_target_name() { echo vt-target; }
+drv_types_altgr() { true; }
 drv_focus_game() { drv_focus_window "$GAME_XID"; }
 drv_clear_game() { DRV_GAME_MARKED=0 && : >"$DRV_GAME_KEYS" && : >"$DRV_POLLED" && : >"$DRV_GAME_OUT"; }
 drv_game_text() { cat "$DRV_GAME_KEYS"; }

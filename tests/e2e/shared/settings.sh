@@ -83,6 +83,42 @@ EOF_CASES
 fi
 drv_stop_trainer
 
+# ---- Codes of the player's own under other keyboard layouts: each character with the Shift
+# or AltGr that layout types it with; the target and the trainer start with the layout ----
+# LAYOUT|the code|the characters of it the layout types with AltGr
+while IFS='|' read -r layout code altgr; do
+  what="F9 \"$code\" under the $layout layout"
+  # Wine makes characters of injected keys with the AltGr state of the last key the X server
+  # sent it, not with the Ctrl and Alt injected: those characters cannot arrive there.
+  want=$code
+  drv_types_altgr || want=${code//[$altgr]/}
+  drv_stop_target
+  if ! setxkbmap "$layout" || ! drv_start_target; then
+    check_fail "$what: setup: no $layout layout, or no target with it"
+  elif ! drv_start_trainer --hotkey="F9 \"$code\""; then
+    check_fail "$what: setup: the trainer did not show its window"
+  else
+    drv_clear_target
+    if drv_focus_target; then
+      drv_press F9
+      drv_wait_typed "$want" && check_pass "$what types '$want'" ||
+        check_fail "$what: got '$TYPED', want '$want'"
+      check_no_key_down "$what"
+    else
+      check_fail "$what: setup: the target is not in front"
+    fi
+  fi
+  drv_stop_trainer
+done <<'EOF_CASES'
+de|Az9!.,-#@|@
+fr|Az9!.,-#@|#@
+EOF_CASES
+drv_stop_target
+if ! setxkbmap us || ! drv_start_target; then
+  check_fail "setup: no target with the US layout again"
+  check_finish
+fi
+
 # ---- A key another program holds ----
 if ! drv_hold_elsewhere 5; then
   check_fail "key 5 held elsewhere: setup: another program could not take key 5"
