@@ -21,7 +21,7 @@ void Trainer::Configure(const Settings& settings) {
   repeats_ = settings.repeats;
   language_ = settings.language;
   sets_ = settings.games;
-  setInUse_ = kNoSet;
+  setInUse_.reset();
   for (GameSet& set : std::span(sets_.items.data(), sets_.count)) {
     if (set.bindings.count == 0) set.bindings = DefaultBindings();
   }
@@ -154,7 +154,7 @@ void Trainer::RefreshGameFocus() {
   platform::ForegroundProgram program;
   const bool anyInFront = platform::ReadForegroundProgram(program);
   GameFocus focus = GameFocus::Elsewhere;
-  std::size_t set = kNoSet;
+  std::optional<std::size_t> set;
   if (sets_.count == 0) {
     focus = DecideGameFocus(game_.Name(), anyInFront ? &program : nullptr, game_.trainerElevated);
   } else if (anyInFront) {
@@ -167,13 +167,13 @@ void Trainer::RefreshGameFocus() {
   RefreshCaptionNote();
 }
 
-// The set of the game in front, and where the focus is seen from the sets' games; kNoSet when
+// The set of the game in front, and where the focus is seen from the sets' games; none when
 // none of them is in front. A program the system will not name could be any of them: none is
 // chosen, and the keys stay the player's.
-std::size_t Trainer::SetInFront(const platform::ForegroundProgram& program,
-                                GameFocus& focus) const {
+std::optional<std::size_t> Trainer::SetInFront(const platform::ForegroundProgram& program,
+                                               GameFocus& focus) const {
   focus = program.unidentified ? GameFocus::Unidentified : GameFocus::Elsewhere;
-  if (program.unidentified) return kNoSet;
+  if (program.unidentified) return std::nullopt;
   for (std::size_t i = 0; i < sets_.count; ++i) {
     const GameFocus seen = DecideGameFocus(sets_.items[i].game, &program, game_.trainerElevated);
     if (seen == GameFocus::InFront || seen == GameFocus::InFrontAsAdmin) {
@@ -181,16 +181,16 @@ std::size_t Trainer::SetInFront(const platform::ForegroundProgram& program,
       return i;
     }
   }
-  return kNoSet;
+  return std::nullopt;
 }
 
-// Takes up the set of keys of game `index` (kNoSet: none, and the first set's keys are the
+// Takes up the set of keys of game `index` (none: no set, and the first set's keys are the
 // ones shown): its pace, its repeats on the timers, its keys in the key list.
-void Trainer::UseSet(std::size_t index) {
+void Trainer::UseSet(std::optional<std::size_t> index) {
   setInUse_ = index;
-  const GameSet& set = sets_.items[index == kNoSet ? 0 : index];
-  repeats_ = index == kNoSet ? Repeats{} : set.repeats;
-  if (index != kNoSet) typist_.SetPace(set.paceMs);
+  const GameSet& set = sets_.items[index.value_or(0)];
+  repeats_ = index ? set.repeats : Repeats{};
+  if (index) typist_.SetPace(set.paceMs);
   if (!units_.form) return;
   for (std::size_t t = 0; t < units_.repeatTimers.size(); ++t) {
     const std::int32_t period = t < repeats_.count ? repeats_.items[t].seconds * 1000 : 0;
@@ -203,8 +203,8 @@ void Trainer::UseSet(std::size_t index) {
 // set in use for the same key (none when that set does not bind it).
 const Binding* Trainer::BindingInUse(const RegisteredKey& key) const {
   if (sets_.count == 0) return &key.binding;
-  if (setInUse_ == kNoSet) return nullptr;
-  for (const Binding& binding : sets_.items[setInUse_].bindings.View()) {
+  if (!setInUse_) return nullptr;
+  for (const Binding& binding : sets_.items[*setInUse_].bindings.View()) {
     if (binding.chord == key.binding.chord) return &binding;
   }
   return nullptr;
@@ -216,19 +216,19 @@ void Trainer::ApplyKeyOwnership() {
   const bool trainers = HotkeysAreTheTrainers();
   for (RegisteredKey& key : std::span(keys_.data(), keyCount_)) {
     const bool enable = trainers && BindingInUse(key) != nullptr;
-    if (key.id == 0 || key.enabled == enable) continue;
-    key.enabled = enable;
+    if (key.id == 0 || key.handedBack == !enable) continue;
+    key.handedBack = !enable;
     platform::EnableHotkey(key.id, enable);
   }
 }
 
 bool Trainer::HotkeysAreTheTrainers() const {
-  if (sets_.count != 0) return setInUse_ != kNoSet && KeysBelongToTrainer(game_.focus);
+  if (sets_.count != 0) return setInUse_ && KeysBelongToTrainer(game_.focus);
   return game_.nameSize == 0 || KeysBelongToTrainer(game_.focus);
 }
 
 bool Trainer::GameIsInFront() const {
-  if (sets_.count != 0) return setInUse_ != kNoSet;
+  if (sets_.count != 0) return setInUse_.has_value();
   return game_.nameSize == 0 || game_.focus == GameFocus::InFront ||
          game_.focus == GameFocus::InFrontAsAdmin;
 }
@@ -253,15 +253,15 @@ void Trainer::RefreshCaptionNote() {
   const std::size_t askerSize = asker_ ? ChordName(*asker_, asker) : 0;
   std::array<char, 256> games{};
   std::string_view game = game_.Name();
-  if (setInUse_ != kNoSet) {
-    game = sets_.items[setInUse_].game;
+  if (setInUse_) {
+    game = sets_.items[*setInUse_].game;
   } else if (sets_.count != 0) {
     game = std::string_view(games.data(), WaitedGames(games));
   }
-  const CaptionFacts facts{game_.focus,        game,
-                           RefusedNames(),     typist_.refused(),
-                           typist_.missing(),  std::string_view(asker.data(), askerSize),
-                           setInUse_ != kNoSet};
+  const CaptionFacts facts{game_.focus,          game,
+                           RefusedNames(),       typist_.refused(),
+                           typist_.missing(),    std::string_view(asker.data(), askerSize),
+                           setInUse_.has_value()};
   const std::size_t size = CaptionNote(facts, language_, note);
   platform::SetCaptionNote(*units_.form, units_.window, std::string_view(note.data(), size));
 }

@@ -35,7 +35,7 @@ struct WindowUnits {
 struct RegisteredKey {
   Binding binding;
   std::int32_t id = 0;
-  bool enabled = true;  // the system passes its presses to the trainer
+  bool handedBack = false;  // the system passes its presses to the program in front
 };
 
 // A code typed every `seconds` while the game is in front.
@@ -127,8 +127,9 @@ class Trainer {
   void StartFollowingGame();
   void ApplyKeyOwnership();
   bool FollowsGames() const { return game_.nameSize != 0 || sets_.count != 0; }
-  std::size_t SetInFront(const platform::ForegroundProgram& program, GameFocus& focus) const;
-  void UseSet(std::size_t index);
+  std::optional<std::size_t> SetInFront(const platform::ForegroundProgram& program,
+                                        GameFocus& focus) const;
+  void UseSet(std::optional<std::size_t> index);
   const Binding* BindingInUse(const RegisteredKey& key) const;
   std::size_t WaitedGames(std::span<char> out) const;
   bool HotkeysAreTheTrainers() const;
@@ -147,10 +148,9 @@ class Trainer {
   std::array<char, 256> refusedNames_{};
   std::size_t refusedSize_ = 0;
   // A set of keys for each game, each with its bindings filled in; and the one in use, of the
-  // game in front (kNoSet: none is).
-  static constexpr std::size_t kNoSet = kMaxGameSets;
+  // game in front (none: no game of a set is).
   GameSets sets_{};
-  std::size_t setInUse_ = kNoSet;
+  std::optional<std::size_t> setInUse_;
   WindowUnits units_;
   // The key that asked for the code typed last; none for a repeat.
   std::optional<platform::HotkeyChord> asker_;

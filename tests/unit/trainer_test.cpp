@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <set>
 
 #include "app/trainer_window.h"
@@ -330,6 +332,21 @@ TEST_F(Trainer, ACharacterWithoutAKeySendsNothingAndTheRestIsStillTyped) {
   EXPECT_TRUE(fake().keyEvents.empty());
   Program().typist().Type("A#B");
   EXPECT_EQ(Typed(), "AB");
+}
+
+}  // namespace
+
+namespace {
+
+// The program keeps its trainer as a static that starts zeroed: one member that starts otherwise
+// would put the whole object, kilobytes of it, into the executable's bytes.
+TEST(TrainerAtStart, IsAllZeroBytes) {
+  alignas(trainer::Trainer) static unsigned char storage[sizeof(trainer::Trainer)];
+  std::memset(storage, 0xA5, sizeof storage);
+  ::new (static_cast<void*>(storage)) trainer::Trainer();
+  std::size_t nonZero = 0;
+  for (const unsigned char byte : storage) nonZero += byte != 0;
+  EXPECT_EQ(nonZero, 0u) << "of " << sizeof storage << " bytes";
 }
 
 }  // namespace
