@@ -31,10 +31,8 @@ constexpr std::string_view kUsageOptionsEnd =
     "or # is a comment); options on the command line override it, and a hotkey or\n"
     "repeat on the command line replaces all of the file's:\n";
 constexpr std::string_view kUsageEnd =
-    "The file may end with a section for each game, headed by its program file\n"
-    "name in brackets ([their-game.exe]), holding that game's own hotkey, repeat\n"
-    "and pace lines: the trainer then takes each game's keys while it is in\n"
-    "front, and none in any other program.\n"
+    "Sections headed by a game's program file name, as [their-game.exe], may end\n"
+    "it: each holds the hotkeys, repeats and pace used while that game is in front.\n"
     "\n"
     "On Windows it is vantrope-trainer.ini beside the program (a renamed copy\n"
     "reads the .ini of its own name); on Linux,\n"
@@ -225,9 +223,7 @@ constexpr Setting kSettings[] = {
      "               ACTION: a code by its letters (QUILTBOX; SILVERCOMPASSPOINTSOUT\n"
      "               is the ninth), show-hide, which shows or hides the window, or a\n"
      "               code of your own in quotes, typed as written: F5 \"iddqd\". In\n"
-     "               it, {Enter} {Tab} {Space} {Esc} {Backspace} {Up} {Down} {Left}\n"
-     "               {Right} {F1}-{F24} press those keys, {Wait MS} pauses (1 to\n"
-     "               10000), and {{} and {}} type the braces.\n",
+     "               it, braces press keys and pause: {Enter}, {F1}, {Wait MS}...\n",
      &ReadHotkey,
      &Overlay<&Options::hotkeys>},
     {"repeat",

@@ -55,6 +55,7 @@ drv_vk() {
   case $1 in
     [a-z0-9]) printf '%02X' "'${1^^}" ;;
     Shift_L) echo 10 ;;
+    Return) echo 0D ;;
     numbersign) echo 33 ;;
     asterisk) echo 38 ;;
     KP_[0-9]) echo "6${1#KP_}" ;;

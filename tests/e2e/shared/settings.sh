@@ -62,9 +62,28 @@ drv_stop_trainer
 
 # ---- Codes of the player's own: typed as written, capitals and punctuation with the Shift the
 # layout wants, a named key and a wait, braces and quotes inside the text ----
-if ! drv_start_trainer --hotkey='F7 "Go{Space}{Wait 300}Up!"' --hotkey='F8 "{{}a"b{}}"'; then
+if ! drv_start_trainer --hotkey='F7 "Go{Space}{Wait 300}Up!"' --hotkey='F8 "{{}a"b{}}"' \
+  --hotkey='F10 "{Enter}{Wait 1500}hi{Enter}"'; then
   check_fail "own codes: setup: the trainer did not show its window"
 else
+  # A chat box's code: Enter opens it, the wait lets it open, and the text and Enter follow.
+  what="own code on F10, '{Enter}{Wait 1500}hi{Enter}'"
+  drv_clear_target
+  if ! drv_focus_target; then
+    check_fail "$what: setup: the target is not in front"
+  else
+    drv_press F10
+    # Half a second into the wait of one and a half, the text has not come.
+    if vt_wait 10 drv_presses_are Return && sleep 0.5 && drv_presses_are Return; then
+      check_pass "$what: Enter arrives, and nothing after it during the wait"
+    else
+      check_fail "$what: the target's presses were '$PRESSES' at the wait, want Enter alone"
+    fi
+    vt_wait 10 drv_presses_are Return h i Return &&
+      check_pass "$what: then 'h', 'i' and Enter arrive" ||
+      check_fail "$what: the target's presses were '$PRESSES', want Enter, h, i, Enter"
+    check_no_key_down "$what"
+  fi
   # KEY | what it types
   while IFS='|' read -r key want; do
     drv_clear_target
