@@ -171,7 +171,8 @@ TEST(CodeText, LengthCountsTheTextAsWritten) {
   // A name in braces counts with every character it is written with.
   const std::string braces = std::string(trainer::kMaxCodeTextLength - 7, 'a') + "{enter}";
   EXPECT_EQ(trainer::CheckCodeText(braces), std::nullopt);
-  const std::optional<trainer::CodeTextFault> over = trainer::CheckCodeText("a" + braces);
+  const std::string longer = "a" + braces;  // the fault's piece is a view into it
+  const std::optional<trainer::CodeTextFault> over = trainer::CheckCodeText(longer);
   ASSERT_TRUE(over);
   EXPECT_EQ(over->piece, "}");
 }
