@@ -57,6 +57,9 @@ vt_build() {
   shift
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths inside the checkout count relative to it, so a fresh clone elsewhere finds what an
+    # earlier checkout compiled.
+    export CCACHE_BASEDIR=$VT_ROOT CCACHE_NOHASHDIR=1
   fi
   if ! log=$(cmake --preset "$preset" "${launcher[@]}" 2>&1); then
     printf '%s\n' "$log" >&2
