@@ -59,6 +59,8 @@ bool OnScreen(platform::NativeHandle window);
 platform::ScreenPoint ClientSize(platform::NativeHandle window);
 // A unit's box, relative to the client area of the window it lies in.
 platform::UnitBox PlaceOf(platform::NativeHandle unit);
+// A label's pixels as it draws itself, 0x00RRGGBB from the top row; empty when it cannot be read.
+std::vector<std::uint32_t> Drawn(platform::NativeHandle label);
 // The units a window holds, from the top of its stack down.
 std::vector<platform::NativeHandle> UnitsTopDown(platform::NativeHandle window);
 // The shown unit a point of the window's client area belongs to; 0 for the window itself.

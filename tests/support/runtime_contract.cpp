@@ -203,6 +203,50 @@ TEST_F(RuntimeContract, ATimerWithAPeriodRaisesItsEventFromTheLoopTillTheWindowG
   EXPECT_EQ(Unit(app::TrainerWindow), 0u);
 }
 
+TEST_F(RuntimeContract, ATimersNewPeriodStartsAStoppedOne) {
+  // Every 10 ms: its third tick ends the loop.
+  recorder().onCreated = [] {
+    platform::SetTimerPeriod(RecordingForm(), app::FirstRepeatTimer, 10);
+  };
+  Load(RecordingForm());
+  platform::RunMessageLoop();
+  EXPECT_EQ(recorder().periodic, 3);
+  EXPECT_FALSE(recorder().watchdogFired);
+}
+
+TEST_F(RuntimeContract, APeriodOfZeroStopsARunningTimer) {
+  // Only the watchdog, brought forward to 300 ms, ends the loop.
+  recorder().onCreated = [] {
+    platform::SetTimerPeriod(TickingForm(), app::FirstRepeatTimer, 0);
+    platform::SetTimerPeriod(TickingForm(), app::SecondRepeatTimer, 300);
+  };
+  Load(TickingForm());
+  platform::RunMessageLoop();
+  EXPECT_EQ(recorder().periodic, 0);
+  EXPECT_TRUE(recorder().watchdogFired);
+}
+
+TEST_F(RuntimeContract, ALabelDrawsANewTextInPlaceOfItsOwnAndItsOwnAgain) {
+  Load(RecordingForm());
+  backend::HandlePending();
+  const platform::NativeHandle keyList = Unit(app::KeyList);
+  const std::vector<std::uint32_t> own = backend::Drawn(keyList);
+  ASSERT_FALSE(own.empty());
+  platform::SetUnitText(*form_, app::KeyList, "F5 iddqd\r\nF6 {Enter}money{Enter}");
+  backend::HandlePending();
+  const std::vector<std::uint32_t> changed = backend::Drawn(keyList);
+  EXPECT_EQ(changed.size(), own.size());
+  EXPECT_NE(changed, own);
+  platform::SetUnitText(*form_, app::KeyList, form_->units[app::KeyList].text);
+  backend::HandlePending();
+  EXPECT_EQ(backend::Drawn(keyList), own);
+  // A timer has no text: asked to take one, it stays as it is, and so does the window.
+  platform::SetUnitText(*form_, app::FirstRepeatTimer, "x");
+  backend::HandlePending();
+  EXPECT_TRUE(backend::Exists(window_));
+  EXPECT_EQ(backend::Drawn(keyList), own);
+}
+
 struct DoubleClickCase {
   const char* name;
   UnitId label;

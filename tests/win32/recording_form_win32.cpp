@@ -6,6 +6,7 @@
 
 #include "platform/win32/win32.h"
 #include "tests/support/recording_form.h"
+#include "tests/win32/render.h"
 
 namespace testforms::backend {
 
@@ -46,6 +47,10 @@ platform::UnitBox PlaceOf(platform::NativeHandle unit) {
   GetWindowRect(ToHwnd(unit), &r);
   MapWindowPoints(nullptr, GetParent(ToHwnd(unit)), reinterpret_cast<POINT*>(&r), 2);
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::vector<std::uint32_t> Drawn(platform::NativeHandle label) {
+  return testrender::Render(ToHwnd(label)).pixels;
 }
 
 std::vector<platform::NativeHandle> UnitsTopDown(platform::NativeHandle window) {

@@ -95,6 +95,26 @@ platform::UnitBox PlaceOf(platform::NativeHandle unit) {
   return {x, y, a.width, a.height};
 }
 
+std::vector<std::uint32_t> Drawn(platform::NativeHandle label) {
+  // What the runtime asked of the server is done before another client looks.
+  XSync(Runtime(), False);
+  bool found = false;
+  const XWindowAttributes attributes = Attributes(label, found);
+  if (!found) return {};
+  XImage* image = XGetImage(Other().get(), label, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      const platform::Rgb c = Other().PixelAt(image, x, y);
+      pixels.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
 std::vector<platform::NativeHandle> UnitsTopDown(platform::NativeHandle window) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
