@@ -123,6 +123,8 @@ class LineWriter {
 
   // The bytes written, without the NUL after them.
   std::size_t size() const { return size_; }
+  // Whether something did not fit and was left out.
+  bool full() const { return full_; }
 
  private:
   void Put(std::string_view character) {

@@ -50,13 +50,6 @@ std::optional<platform::HotkeyKey> ParseKey(std::string_view text) {
   return std::nullopt;
 }
 
-// Writes `text` at `size` if it fits; false when it does not.
-bool Put(std::span<char> out, std::size_t& size, std::string_view text) {
-  if (text.size() > out.size() - size) return false;
-  for (const char c : text) out[size++] = c;
-  return true;
-}
-
 }  // namespace
 
 Bindings DefaultBindings() {
@@ -105,27 +98,19 @@ std::optional<Action> ParseAction(std::string_view text) {
 }
 
 std::size_t ChordName(platform::HotkeyChord chord, std::span<char> out) {
-  std::size_t size = 0;
+  platform::LineWriter name(out);
   for (const ModifierName& modifier : kModifiers) {
-    if ((chord.modifiers & modifier.bit) != 0 &&
-        !(Put(out, size, modifier.shown) && Put(out, size, "+"))) {
-      return 0;
-    }
+    if ((chord.modifiers & modifier.bit) != 0) name << modifier.shown << "+";
   }
-  char key[8] = {};
-  std::size_t keySize = 0;
   if (chord.key >= kFirstFunction && chord.key < kFirstFunction + 24) {
-    const auto number = static_cast<int>(chord.key - kFirstFunction + 1);
-    key[keySize++] = 'F';
-    if (number >= 10) key[keySize++] = static_cast<char>('0' + number / 10);
-    key[keySize++] = static_cast<char>('0' + number % 10);
+    name << "F" << static_cast<int>(chord.key - kFirstFunction + 1);
   } else if (chord.key >= kFirstNumpad && chord.key < kFirstNumpad + 10) {
-    for (const char c : std::string_view("Numpad")) key[keySize++] = c;
-    key[keySize++] = static_cast<char>('0' + (chord.key - kFirstNumpad));
+    name << "Numpad" << static_cast<int>(chord.key - kFirstNumpad);
   } else {
-    key[keySize++] = static_cast<char>(chord.key);
+    const char key = static_cast<char>(chord.key);
+    name << std::string_view(&key, 1);
   }
-  return Put(out, size, std::string_view(key, keySize)) ? size : 0;
+  return name.full() ? 0 : name.size();
 }
 
 }  // namespace trainer

@@ -60,7 +60,7 @@ std::optional<platform::HotkeyChord> ParseChord(std::string_view text);
 std::optional<Action> ParseAction(std::string_view text);
 
 // A key's name as the player reads it, "Ctrl+Alt+Shift+Win+KEY" with only the modifiers it has,
-// written into `out`; returns its length (0 when it does not fit).
+// written into `out` with a NUL after it; returns its length (0 when it does not fit).
 std::size_t ChordName(platform::HotkeyChord chord, std::span<char> out);
 
 }  // namespace trainer

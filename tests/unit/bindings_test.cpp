@@ -33,6 +33,15 @@ std::string NameOf(Chord chord) {
   return std::string(name, trainer::ChordName(chord, name));
 }
 
+TEST(KeyNames, AreWrittenWholeOrNotAtAll) {
+  const Chord longest{*trainer::ParseChord("Win+Shift+Alt+Ctrl+Numpad9")};
+  constexpr std::string_view kName = "Ctrl+Alt+Shift+Win+Numpad9";
+  char out[kName.size() + 1];
+  ASSERT_EQ(trainer::ChordName(longest, out), kName.size());
+  EXPECT_EQ(std::string_view(out), kName);
+  EXPECT_EQ(trainer::ChordName(longest, std::span(out, kName.size())), 0u);
+}
+
 TEST(KeyNames, ReadAsWrittenAndShownTheOneWay) {
   struct Case {
     std::string_view written;
