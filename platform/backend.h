@@ -243,10 +243,15 @@ struct TypedKey {
   friend constexpr bool operator==(const TypedKey&, const TypedKey&) = default;
 };
 
-// What types `ch` (printable ASCII, in its case) on the keyboard layout in use for the window
-// with the focus: its key, with Shift or AltGr as that layout needs them; nullopt when the
-// layout has no key for it.
-std::optional<TypedKey> TypedKeyFor(char ch);
+// The keyboard layout in use for the window with the focus, as the system names it (0 where the
+// system has one layout for every window). Read once for keys typed together: asking for it can
+// cost as much as the keys themselves.
+using KeyboardLayout = std::uintptr_t;
+KeyboardLayout LayoutInUse();
+
+// What types `ch` (printable ASCII, in its case) on `layout`: its key, with Shift or AltGr as
+// that layout needs them; nullopt when the layout has no key for it.
+std::optional<TypedKey> TypedKeyFor(char ch, KeyboardLayout layout);
 
 // The key named `name`; nullopt where the keyboard has none (F13-F24 on many).
 std::optional<Key> KeyForName(NamedKey name);

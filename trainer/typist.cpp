@@ -56,7 +56,7 @@ struct Step {
   std::size_t length = 1;  // of the code's text
 };
 
-Step StepAt(const Code& code, std::size_t at) {
+Step StepAt(const Code& code, std::size_t at, platform::KeyboardLayout layout) {
   Step step;
   if (!code.playersOwn) {
     if (const std::optional<platform::Key> key = platform::KeyFor(code.text[at])) {
@@ -70,7 +70,7 @@ Step StepAt(const Code& code, std::size_t at) {
   std::optional<platform::TypedKey> press;
   switch (read.kind) {
     case CodeStep::Kind::Character:
-      press = platform::TypedKeyFor(read.character);
+      press = platform::TypedKeyFor(read.character, layout);
       break;
     case CodeStep::Kind::Key:
       if (const std::optional<platform::Key> key = platform::KeyForName(read.key)) {
@@ -92,10 +92,10 @@ Step StepAt(const Code& code, std::size_t at) {
 // The first step of a text of the player's own that the layout in use has no key for, as the
 // text spells it; empty when it has keys for all (and for any code of the trainer's own, whose
 // keyless characters are simply passed over).
-std::string_view FirstMissing(const Code& code) {
+std::string_view FirstMissing(const Code& code, platform::KeyboardLayout layout) {
   if (!code.playersOwn) return {};
   for (std::size_t at = 0; at < code.text.size();) {
-    const Step step = StepAt(code, at);
+    const Step step = StepAt(code, at, layout);
     if (step.kind == Step::Kind::Nothing) return platform::Slice(code.text, at, step.length);
     at += step.length;
   }
@@ -105,9 +105,9 @@ std::string_view FirstMissing(const Code& code) {
 bool HasWait(const Code& code) {
   if (!code.playersOwn) return false;
   for (std::size_t at = 0; at < code.text.size();) {
-    const Step step = StepAt(code, at);
-    if (step.kind == Step::Kind::Wait) return true;
-    at += step.length;
+    const CodeStep read = ReadCodeStep(platform::Slice(code.text, at));
+    if (read.kind == CodeStep::Kind::Wait) return true;
+    at += read.length;
   }
   return false;
 }
@@ -117,12 +117,18 @@ struct Burst {
   std::size_t count = 0;  // presses in `presses`
   std::size_t end = 0;    // where the text goes on after the burst and its wait
   int waitMs = 0;         // the wait it ended at; 0 at the code's end
+  // Its first step of a text of the player's own that `layout` has no key for, as FirstMissing.
+  std::string_view missing;
 };
 
-Burst CollectBurst(const Code& code, std::size_t at, std::span<platform::TypedKey> presses) {
+Burst CollectBurst(const Code& code, std::size_t at, platform::KeyboardLayout layout,
+                   std::span<platform::TypedKey> presses) {
   Burst burst;
   while (at < code.text.size()) {
-    const Step step = StepAt(code, at);
+    const Step step = StepAt(code, at, layout);
+    if (step.kind == Step::Kind::Nothing && code.playersOwn && burst.missing.empty()) {
+      burst.missing = platform::Slice(code.text, at, step.length);
+    }
     at += step.length;
     if (step.kind == Step::Kind::Wait) {
       burst.waitMs = step.waitMs;
@@ -194,16 +200,25 @@ void Typist::TypeWhenFree(Code code) {
 // Starts typing code_, with `heldModifiers` let go of first.
 void Typist::Begin(std::span<const platform::HeldModifier> heldModifiers) {
   next_ = 0;
-  codeMissing_ = FirstMissing(code_);
+  // The layout is asked for once for keys that go in together, and their keys looked up once;
+  // a code of the trainer's own is typed with the program's layout, which costs no asking.
+  const platform::KeyboardLayout layout = code_.playersOwn ? platform::LayoutInUse() : 0;
+  const bool atOnce = paceMs_ == 0 && !HasWait(code_);
+  std::array<platform::TypedKey, kKeysAtOnce> presses;
+  Burst burst;
+  if (atOnce) {
+    burst = CollectBurst(code_, 0, layout, presses);
+    codeMissing_ = burst.missing;
+  } else {
+    codeMissing_ = FirstMissing(code_, layout);
+  }
   if (!codeMissing_.empty()) {
     // Nothing of it is typed, so the player's modifiers stay as they are.
     FinishCode(platform::MonotonicMicros());
     return;
   }
   SetAsideInputMethod();
-  if (paceMs_ == 0 && !HasWait(code_)) {
-    std::array<platform::TypedKey, kKeysAtOnce> presses;
-    const Burst burst = CollectBurst(code_, 0, presses);
+  if (atOnce) {
     const AtOnce outcome = PressAtOnce(std::span(presses.data(), burst.count), heldModifiers);
     codeHasKeys_ = outcome.hadKeys;
     codeTaken_ = outcome.taken;
@@ -304,7 +319,7 @@ void Typist::PressNext(std::int64_t now) {
 // At pace 0, a code with waits: what comes before the next wait goes out at once.
 void Typist::BurstToNextWait() {
   std::array<platform::TypedKey, kKeysAtOnce> presses;
-  const Burst burst = CollectBurst(code_, next_, presses);
+  const Burst burst = CollectBurst(code_, next_, platform::LayoutInUse(), presses);
   next_ = burst.end;
   const AtOnce outcome = PressAtOnce(std::span(presses.data(), burst.count), {});
   codeHasKeys_ = codeHasKeys_ || outcome.hadKeys;
@@ -318,7 +333,7 @@ void Typist::BurstToNextWait() {
 }
 
 void Typist::PressPaced(std::int64_t now) {
-  const Step step = StepAt(code_, next_);
+  const Step step = StepAt(code_, next_, platform::LayoutInUse());
   next_ += step.length;
   if (step.kind == Step::Kind::Wait) {
     due_ = now + MicrosOf(step.waitMs);

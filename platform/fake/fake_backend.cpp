@@ -207,7 +207,9 @@ std::optional<Key> KeyFor(char ch) {
   return Key{code, scanCode};
 }
 
-std::optional<TypedKey> TypedKeyFor(char ch) {
+KeyboardLayout LayoutInUse() { return 0; }
+
+std::optional<TypedKey> TypedKeyFor(char ch, KeyboardLayout) {
   const auto& s = fake::state();
   if (ch < 0x20 || ch >= 0x7f || s.layoutLacks.find(ch) != std::string::npos) return std::nullopt;
   // A US layout: the unshifted and shifted character of each key but the letters and digits,

@@ -100,17 +100,18 @@ constexpr Key kLeftShift{VK_LSHIFT, 0x2A};
 constexpr Key kLeftCtrl{VK_LCONTROL, 0x1D};
 constexpr Key kRightAlt{VK_RMENU, kScanCodePrefix | 0x38};
 
-// The layout of the thread that owns the window in front: Windows keeps one per thread, and the
-// window's thread turns the keys it receives into characters by it.
-HKL LayoutInUse() {
-  const HWND foreground = GetForegroundWindow();
-  return GetKeyboardLayout(foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0);
-}
-
 }  // namespace
 
-std::optional<TypedKey> TypedKeyFor(char ch) {
-  const HKL layout = LayoutInUse();
+// The layout of the thread that owns the window in front: Windows keeps one per thread, and the
+// window's thread turns the keys it receives into characters by it.
+KeyboardLayout LayoutInUse() {
+  const HWND foreground = GetForegroundWindow();
+  return reinterpret_cast<KeyboardLayout>(
+      GetKeyboardLayout(foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0));
+}
+
+std::optional<TypedKey> TypedKeyFor(char ch, KeyboardLayout inUse) {
+  const auto layout = reinterpret_cast<HKL>(inUse);
   const SHORT scanned = VkKeyScanExA(ch, layout);
   if ((scanned & 0xFF) == 0xFF) return std::nullopt;
   const auto virtualKey = static_cast<BYTE>(scanned & 0xFF);

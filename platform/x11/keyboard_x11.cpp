@@ -179,7 +179,10 @@ std::size_t HeldModifierKeys(std::uint8_t modifiers, std::span<HeldModifier> key
   return count;
 }
 
-std::optional<TypedKey> TypedKeyFor(char ch) {
+// The server's keymap is every window's.
+KeyboardLayout LayoutInUse() { return 0; }
+
+std::optional<TypedKey> TypedKeyFor(char ch, KeyboardLayout) {
   Display* display = x11::CurrentDisplay();
   const auto code = static_cast<unsigned char>(ch);
   if (!display || code < 0x20 || code >= 0x7f) return std::nullopt;

@@ -731,7 +731,8 @@ TEST_F(Hotkeys, ACharacterMapsToTheKeyThatCarriesItAndItsShiftState) {
     EXPECT_EQ(key->keycode, XKeysymToKeycode(client_.get(), c.key)) << "character " << int{c.ch};
     EXPECT_EQ(key->shifted, c.shifted) << "character " << int{c.ch};
     // Typed as written, the shifted level gets the Shift key around it.
-    const std::optional<platform::TypedKey> typed = platform::TypedKeyFor(c.ch);
+    const std::optional<platform::TypedKey> typed =
+        platform::TypedKeyFor(c.ch, platform::LayoutInUse());
     ASSERT_TRUE(typed.has_value()) << "character " << int{c.ch};
     EXPECT_EQ(typed->key, (platform::Key{key->keycode, 0})) << "character " << int{c.ch};
     ASSERT_EQ(typed->modifierCount, c.shifted ? 1 : 0) << "character " << int{c.ch};
@@ -739,7 +740,7 @@ TEST_F(Hotkeys, ACharacterMapsToTheKeyThatCarriesItAndItsShiftState) {
       EXPECT_EQ(typed->modifiers[0].code, XKeysymToKeycode(client_.get(), XK_Shift_L));
     }
   }
-  EXPECT_FALSE(platform::TypedKeyFor('\x01').has_value());
+  EXPECT_FALSE(platform::TypedKeyFor('\x01', platform::LayoutInUse()).has_value());
   // The named keys are the keymap's own.
   EXPECT_EQ(platform::KeyForName(platform::NamedKey::Enter),
             (platform::Key{XKeysymToKeycode(client_.get(), XK_Return), 0}));
