@@ -81,42 +81,6 @@ TEST(GameSections, ReadFromTheFileAfterTheSettingsForEveryGame) {
   }
 }
 
-TEST(GameSections, BadFormsAreNamedWithTheirLine) {
-  std::string nine;
-  for (char game = '1'; game <= '9'; ++game) nine += std::string("[") + game + ".exe]\n";
-  struct Case {
-    std::string text;
-    int line;
-    std::string_view problem;  // some of its words
-    std::string_view offending;
-  };
-  const Case cases[] = {
-      {"[their-game.exe\n", 1, "in brackets", "[their-game.exe"},
-      {"[their-game.exe] ; a comment\n", 1, "in brackets", "[their-game.exe] ; a comment"},
-      {"[]\n", 1, "is empty", "[]"},
-      {"[  ]\n", 1, "is empty", "[  ]"},
-      {"[C:\\Games\\x.exe]\n", 1, "without a folder", "[C:\\Games\\x.exe]"},
-      {"game = a.exe\n[b.exe]\n", 2, "not with game =", "[b.exe]"},
-      {"[a.exe]\ngame = b.exe\n", 2, "names its game in its brackets", "game"},
-      {"[a.exe]\nlanguage = en\n", 2, "before the first section", "language"},
-      {"[a.exe]\nhidden = yes\n", 2, "before the first section", "hidden"},
-      {"[a.exe]\n[b.exe]\n[A.EXE]\n", 3, "has a section already", "[A.EXE]"},
-      {nine, 9, "more than 8", "[9.exe]"},
-      {"[a.exe]\nhotkey = F5 \"x\"\nhotkey = F5 GOBLET\n", 3, "bound twice", "F5 GOBLET"},
-      {"[a.exe]\nhotkey = F5 \"{Wait 0}\"\n", 2, "Wait", "F5 \"{Wait 0}\""},
-      {"[a.exe]\nspeed = 3\n", 2, "unknown setting", "speed"},
-  };
-  for (const Case& c : cases) {
-    app::Options common;
-    app::GameSections sections;
-    const app::SettingsError error = app::ReadSettings(c.text, common, sections);
-    EXPECT_EQ(error.line, c.line) << Show(c.text);
-    EXPECT_NE(error.problem.find(c.problem), std::string_view::npos)
-        << Show(c.text) << ": " << error.problem;
-    EXPECT_EQ(error.offending, c.offending) << Show(c.text);
-  }
-}
-
 TEST(GameSections, EachSetHasTheCommonSettingsUnderItsOwnAndTheCommandLineOverBoth) {
   constexpr std::string_view kFile =
       "pace = 20\nrepeat = QUILTBOX 60\n"

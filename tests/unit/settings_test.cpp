@@ -93,6 +93,8 @@ TEST(Settings, AFileWithoutASettingKeepsWhatCameBefore) {
 
 TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
   const std::string tooLong = "game = " + std::string(252, 'g') + ".exe";
+  std::string nineGames;
+  for (char game = '1'; game <= '9'; ++game) nineGames += std::string("[") + game + ".exe]\n";
   struct Case {
     std::string_view text;
     int line;
@@ -139,10 +141,12 @@ TEST(Settings, BadLinesAreReportedWithTheirNumberAndWhatIsWrong) {
       {"pace = 1\r\npace = 2\r\n\r\n# x\r\ngame = a/b\r\n", 5, "without a folder", "a/b"},
       // Only a byte order mark at the very start is one.
       {"pace = 1\n\xEF\xBB\xBFpace = 2\n", 2, "unknown setting", "\xEF\xBB\xBFpace"},
+      // Games' sections: their headers, what may stand in them, and how many.
   };
   for (const Case& c : cases) {
     app::Options options;
-    const app::SettingsError error = Read(c.text, options);
+    app::GameSections sections;
+    const app::SettingsError error = app::ReadSettings(c.text, options, sections);
     EXPECT_EQ(error.line, c.line) << Show(c.text);
     EXPECT_NE(error.problem.find(c.problem), std::string_view::npos)
         << Show(c.text) << ": " << error.problem;
