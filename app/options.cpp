@@ -18,12 +18,15 @@ namespace {
 constexpr std::string_view kVersion = "vantrope-trainer " VT_VERSION;
 
 constexpr std::string_view kUsageStart =
-    "Usage: vantrope-trainer [OPTION]...\n"
+    "Usage: vantrope-trainer [OPTION]... [-- COMMAND [ARGUMENT]...]\n"
     "\n"
     "While it runs, the top-row digit keys 1-6, 8 and 9 type cheat codes into the\n"
     "window that has the keyboard focus.\n"
     "\n";
 constexpr std::string_view kUsageOptionsEnd =
+    "  -- COMMAND   start the game with COMMAND, as in Steam's launch options\n"
+    "               (vantrope-trainer -- %command%): hidden, acting only in the\n"
+    "               game's windows, and ending with it, with its exit status\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -42,7 +45,8 @@ constexpr std::string_view kUsageEnd =
     "One trainer runs per desktop: started again, it shows the running one's window\n"
     "(also when hidden) and exits at once; the running one keeps its own settings.\n"
     "\n"
-    "Exit status: 0 when the window is closed, 2 for a bad option or settings file.\n";
+    "Exit status: 0 when the window is closed, 2 for a bad option or settings file;\n"
+    "with a COMMAND, its status, or 127 (not found) or 126 when it cannot start.\n";
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -269,7 +273,7 @@ constexpr Setting kSettings[] = {
 // Made from the rows the first time they are asked for: the texts stay in step with the table.
 constinit std::array<char, 4096> usage{};
 constinit std::size_t usageSize = 0;
-constinit std::array<char, 256> synopsis{};
+constinit std::array<char, 320> synopsis{};
 constinit std::size_t synopsisSize = 0;
 constinit std::array<char, 256> accepted{};
 constinit std::size_t acceptedSize = 0;
@@ -283,7 +287,7 @@ std::string_view Synopsis() {
       if (!setting.form.empty()) line << "=" << setting.form;
       line << (setting.adds ? "]..." : "]");
     }
-    line << " [--help] [--version]";
+    line << " [--help] [--version] [-- COMMAND [ARGUMENT]...]";
     synopsisSize = line.size();
   }
   return {synopsis.data(), synopsisSize};
@@ -359,10 +363,11 @@ Options Combine(const Options& base, const Options& over) {
   return options;
 }
 
-std::string_view CombinationProblem(const Options& options) {
-  if (options.repeats && !options.game) {
-    return "a repeat needs a named game (--game or game =): typed into whatever has the focus, "
-           "its letters would do harm";
+std::string_view CombinationProblem(const Options& options, bool launchesCommand) {
+  // The command launched is the game, unless another is named.
+  if (options.repeats && !options.game && !launchesCommand) {
+    return "a repeat needs a named game (--game or game =, or a command after --): typed into "
+           "whatever has the focus, its letters would do harm";
   }
   return {};
 }
@@ -373,6 +378,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return Only(Request::Help);
     if (argument == "--version") return Only(Request::Version);
+    if (argument == "--") {
+      if (i + 1 == arguments.size()) {
+        return Bad(argument, "nothing after it: -- comes before the command that starts the game");
+      }
+      line.command = arguments.subspan(i + 1);
+      break;
+    }
     std::string_view value;
     bool apart = false;
     const Setting* setting = SettingOf(argument, value, apart);

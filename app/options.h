@@ -64,6 +64,9 @@ struct CommandLine {
   // For BadUsage: the argument at fault and what is wrong with it, as one line for the user.
   std::string_view offending;
   std::string_view problem;
+  // The command after "--" that starts the game, which the trainer launches and follows; empty
+  // for none.
+  std::span<const std::string_view> command;
 };
 
 // The longest period of a repeat: a day.
@@ -74,7 +77,8 @@ using trainer::kMaxGameNameBytes;
 
 // Reads the arguments (without the program's name), left to right: --help or --version wins as
 // soon as it is seen; the first bad argument ends the reading; a later setting overrides an
-// earlier one, and --hotkey and --repeat add up.
+// earlier one, and --hotkey and --repeat add up. Everything after "--" is the command, read by
+// no one here.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
 // What is wrong with `name` as the game's program file name, for the user; empty when it will do.
@@ -86,8 +90,8 @@ std::string_view GameNameProblem(std::string_view name);
 Options Combine(const Options& base, const Options& over);
 
 // The problem with running with `options` when they are otherwise fine: empty, or why not (a
-// repeat without a named game).
-std::string_view CombinationProblem(const Options& options);
+// repeat without a named game, or a command launched to follow).
+std::string_view CombinationProblem(const Options& options, bool launchesCommand);
 
 // The help text, for --help.
 std::string_view UsageText();

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/entry.h"
 #include "platform/exit_routine.h"
+#include "platform/utf8.h"
 #include "trainer/game_focus.h"
 
 namespace app {
@@ -30,11 +31,18 @@ void ShowError(std::span<const char> text, std::size_t size) {
   platform::ShowNotice(platform::Notice::Error, caption, std::string_view(text.data(), size));
 }
 
+// The file name at the end of `path`, either system's separators.
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : platform::Slice(path, slash + 1);
+}
+
 // Sets the trainer and its window up from the options it runs with, the defaults where a
 // setting was given nowhere.
 // With games' sections, the key list shows the first game's keys until one of the games comes to
 // the front, and no repeat runs before then.
-void ConfigureTrainer(const Options& options, const trainer::GameSets& sets) {
+void ConfigureTrainer(const Options& options, const trainer::GameSets& sets,
+                      std::span<const std::string_view> command) {
   trainer::Settings settings;
   settings.paceMs = options.paceMs.value_or(0);
   settings.game = options.game.value_or(std::string_view{});
@@ -42,12 +50,14 @@ void ConfigureTrainer(const Options& options, const trainer::GameSets& sets) {
   settings.repeats = options.repeats.value_or(trainer::Repeats{});
   settings.language = options.language.value_or(trainer::Language::Chinese);
   settings.games = sets;
+  if (!command.empty()) settings.launched = FileNameOf(command[0]);
   ProgramTrainer().Configure(settings);
 
   WindowChoices window;
   window.language = settings.language;
   window.bindings = options.hotkeys ? &*options.hotkeys : nullptr;
-  window.hidden = options.hidden.value_or(false);
+  // Beside a game it launches, the trainer keeps out of the way: the game keeps the focus.
+  window.hidden = options.hidden.value_or(false) || !command.empty();
   window.repeats = settings.repeats;
   if (sets.count != 0) {
     window.bindings = &sets.items[0].bindings;
@@ -101,7 +111,8 @@ bool ConfigureFromSettings(const CommandLine& line) {
       ShowError(message, DescribeSettingsError(file.path, error, message));
       return false;
     }
-  } else if (const std::string_view problem = CombinationProblem(options); !problem.empty()) {
+  } else if (const std::string_view problem = CombinationProblem(options, !line.command.empty());
+             !problem.empty()) {
     // Named where the repeat came from: the command line's replace the file's.
     if (line.options.repeats) {
       ShowBadUsage(line, line.options.repeatArgument, problem);
@@ -111,7 +122,7 @@ bool ConfigureFromSettings(const CommandLine& line) {
     }
     return false;
   }
-  ConfigureTrainer(options, gameSets);
+  ConfigureTrainer(options, gameSets, line.command);
   return true;
 }
 
@@ -135,29 +146,61 @@ void OnExit() {
   ProgramTrainer().Stop();
 }
 
-// The program's start-up: builds the window, runs the loop, returns 0 once the window is gone.
-// When another instance already runs in the session it asks that one to show its window and
-// returns 0 at once, building nothing.
-int TrainerMain() {
-  platform::InitRuntime();
+// Whether this start runs the trainer: true once it holds the session's instance token, having
+// taken over from a running trainer where it may. Otherwise it asks the running trainer to show
+// its window, when `showRunning`, and leaves the keys to it.
+bool HoldSession(bool showRunning) {
   // The first start holds the hotkeys, so a second window could do nothing: the second start
   // shows the first one's window instead, which a user may have hidden with no other way back.
   switch (ChooseStart()) {
     case StartAction::Run:
-      break;
+      return true;
     case StartAction::ReplaceRunning:
-      if (platform::ReplaceRunningInstance()) break;
+      if (platform::ReplaceRunningInstance()) return true;
       // The running trainer did not end: it stays the one, shown as for any second start.
       [[fallthrough]];
     case StartAction::ShowRunning:
-      platform::ShowRunningInstance();
-      return 0;
+      if (showRunning) platform::ShowRunningInstance();
+      return false;
   }
+  return false;
+}
+
+// Builds the window and runs the loop until the window is gone.
+void RunTrainer() {
   // The trainer's state starts zeroed with the process; there is nothing more to set up.
   platform::SetExitRoutine(&OnExit);
   platform::LoadStartupWindow(trainerWindow);
   platform::RunMessageLoop();
-  return 0;
+}
+
+// Launches the game's command and runs the trainer beside it until the command ends. Returns the
+// command's exit status; or, when the player ends the trainer first, 0, the game going on; or
+// 127 (not found) or 126 (found, but not to be run) when it cannot start, as a shell would.
+int RunBesideCommand(std::span<const std::string_view> command) {
+  platform::InitRuntime();
+  // Another trainer may hold the session: the game starts all the same, with that one's keys,
+  // and keeps the focus.
+  const bool runsTrainer = HoldSession(false);
+  std::array<char, 256> reason;
+  std::size_t reasonSize = 0;
+  const platform::CommandStart start = platform::StartCommand(command, reason, reasonSize);
+  if (start != platform::CommandStart::Started) {
+    std::array<char, 1024> message;
+    platform::LineWriter line(message);
+    line << "vantrope-trainer: cannot start '" << command[0]
+         << "': " << std::string_view(reason.data(), reasonSize);
+    ShowError(message, line.size());
+    return start == platform::CommandStart::NotFound ? kCommandNotFoundStatus
+                                                     : kCommandNotRunStatus;
+  }
+  if (!runsTrainer) {
+    platform::WaitForCommand();
+  } else {
+    RunTrainer();
+  }
+  const int status = platform::FinishRuntime();
+  return platform::CommandExitStatus().value_or(status);
 }
 
 }  // namespace
@@ -182,7 +225,9 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
       break;
   }
   if (!ConfigureFromSettings(line)) return kBadUsageStatus;
-  TrainerMain();
+  if (!line.command.empty()) return RunBesideCommand(line.command);
+  platform::InitRuntime();
+  if (HoldSession(true)) RunTrainer();
   return platform::FinishRuntime();
 }
 

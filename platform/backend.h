@@ -172,6 +172,10 @@ struct ForegroundProgram {
   // The system would not say which program it is (a protected or anti-cheat process may refuse
   // to be asked): it has no names, and may well be the game.
   bool unidentified = false;
+  // Whether it is the command StartCommand started, or a program that command started, at any
+  // remove; nullopt when no command was started or the window cannot be tied to a process of
+  // this system (it names none, or one of another machine).
+  std::optional<bool> ofCommand;
 
   // Keeps `name`, unless it is empty, too long to keep whole, or all names are taken: a name
   // cut short would match the wrong program.
@@ -323,5 +327,31 @@ void YieldBriefly();
 // call replaces the pending one. While nothing is pending no timer runs.
 void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context);
 void CancelWake();
+
+// ---- A command started beside the program: the game, when the program launches it ----
+
+enum class CommandStart : std::uint8_t {
+  Started,
+  NotFound,   // no program by that name where the system looks for programs
+  CannotRun,  // found, but the system will not run it (no right to, or not a program)
+};
+
+// Starts `command` (UTF-8: a program, looked for as the system's shell looks, then its
+// arguments) as this program's child, with this program's environment and working folder. From
+// then on, a request from outside to end this program (a termination signal, or Ctrl+C in a
+// terminal) goes to the command instead, and the programs the command starts stay its
+// descendants where the system lets a process keep them (orphans are adopted, not handed to the
+// system). Once the message loop runs, the command's end closes the startup window as its close
+// button does. One command a process. When it does not start, nothing is left running and
+// `reason` gets why in a few words (cut short if it does not fit), `reasonSize` its length.
+CommandStart StartCommand(std::span<const std::string_view> command, std::span<char> reason,
+                          std::size_t& reasonSize);
+
+// Waits for the command to end, without a window: for a start that only launches it.
+void WaitForCommand();
+
+// The command's exit status once it has ended: its own, or 128 plus the number of the signal
+// that ended it; nullopt while it runs, or when none was started.
+std::optional<int> CommandExitStatus();
 
 }  // namespace platform

@@ -36,6 +36,13 @@ GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgr
   return GameFocus::Elsewhere;
 }
 
+GameFocus DecideCommandFocus(const platform::ForegroundProgram* program, bool trainerElevated) {
+  if (!program) return GameFocus::Elsewhere;
+  if (!program->ofCommand) return GameFocus::Unidentified;
+  if (!*program->ofCommand) return GameFocus::Elsewhere;
+  return program->elevated && !trainerElevated ? GameFocus::InFrontAsAdmin : GameFocus::InFront;
+}
+
 std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<char> out) {
   const bool english = language == Language::English;
   platform::LineWriter note(out);
@@ -45,8 +52,9 @@ std::size_t CaptionNote(const CaptionFacts& facts, Language language, std::span<
     case GameFocus::InFront:
       // " — 按键用于 NAME"
       if (facts.setOfGame) {
-        note << (english ? " \xE2\x80\x94 keys for " : " \xE2\x80\x94 \xE6\x8C\x89\xE9\x94\xAE"
-                                                        "\xE7\x94\xA8\xE4\xBA\x8E ")
+        note << (english ? " \xE2\x80\x94 keys for "
+                         : " \xE2\x80\x94 \xE6\x8C\x89\xE9\x94\xAE"
+                           "\xE7\x94\xA8\xE4\xBA\x8E ")
              << facts.game;
       }
       break;

@@ -35,6 +35,11 @@ bool NamesGame(std::string_view game, std::string_view candidate);
 GameFocus DecideGameFocus(std::string_view game, const platform::ForegroundProgram* program,
                           bool trainerElevated);
 
+// Where the focus is, seen from a game that is the launched command's process tree: `program` is
+// null when no window has the focus. A window that cannot be tied to a process may be the
+// game's, as one the system will not name may be.
+GameFocus DecideCommandFocus(const platform::ForegroundProgram* program, bool trainerElevated);
+
 // What the caption's note tells of.
 struct CaptionFacts {
   GameFocus focus = GameFocus::NoGameNamed;

@@ -17,6 +17,10 @@ static_assert(std::is_trivially_destructible_v<Trainer>);
 void Trainer::Configure(const Settings& settings) {
   typist_.SetPace(settings.paceMs);
   NameGame(settings.game);
+  if (settings.game.empty() && settings.games.count == 0 && !settings.launched.empty()) {
+    NameGame(settings.launched);
+    game_.byCommand = true;
+  }
   bindings_ = settings.bindings;
   repeats_ = settings.repeats;
   language_ = settings.language;
@@ -155,7 +159,9 @@ void Trainer::RefreshGameFocus() {
   const bool anyInFront = platform::ReadForegroundProgram(program);
   GameFocus focus = GameFocus::Elsewhere;
   std::optional<std::size_t> set;
-  if (sets_.count == 0) {
+  if (game_.byCommand) {
+    focus = DecideCommandFocus(anyInFront ? &program : nullptr, game_.trainerElevated);
+  } else if (sets_.count == 0) {
     focus = DecideGameFocus(game_.Name(), anyInFront ? &program : nullptr, game_.trainerElevated);
   } else if (anyInFront) {
     set = SetInFront(program, focus);
@@ -224,12 +230,12 @@ void Trainer::ApplyKeyOwnership() {
 
 bool Trainer::HotkeysAreTheTrainers() const {
   if (sets_.count != 0) return setInUse_ && KeysBelongToTrainer(game_.focus);
-  return game_.nameSize == 0 || KeysBelongToTrainer(game_.focus);
+  return !FollowsOneGame() || KeysBelongToTrainer(game_.focus);
 }
 
 bool Trainer::GameIsInFront() const {
   if (sets_.count != 0) return setInUse_.has_value();
-  return game_.nameSize == 0 || game_.focus == GameFocus::InFront ||
+  return !FollowsOneGame() || game_.focus == GameFocus::InFront ||
          game_.focus == GameFocus::InFrontAsAdmin;
 }
 

@@ -66,6 +66,10 @@ struct Settings {
   Bindings bindings{};    // none: the digits
   Repeats repeats{};
   Language language = Language::Chinese;
+  // The file name of the command the program launched beside the trainer, empty for none. With
+  // no game named and no set for each game, that command is the game: the trainer follows the
+  // programs of its process tree, by this name in the caption.
+  std::string_view launched;
   // Any: the trainer follows each of these games with its own set, and takes no key while none
   // of them is in front; the game, pace, bindings and repeats above are then not used.
   GameSets games{};
@@ -113,6 +117,7 @@ class Trainer {
     std::size_t nameSize = 0;
     GameFocus focus = GameFocus::NoGameNamed;
     bool trainerElevated = false;  // read once: a process's elevation never changes
+    bool byCommand = false;        // the game is the launched command's tree, not a name
 
     std::string_view Name() const { return {name.data(), nameSize}; }
   };
@@ -126,7 +131,8 @@ class Trainer {
   void NameGame(std::string_view name);
   void StartFollowingGame();
   void ApplyKeyOwnership();
-  bool FollowsGames() const { return game_.nameSize != 0 || sets_.count != 0; }
+  bool FollowsOneGame() const { return game_.nameSize != 0 || game_.byCommand; }
+  bool FollowsGames() const { return FollowsOneGame() || sets_.count != 0; }
   std::optional<std::size_t> SetInFront(const platform::ForegroundProgram& program,
                                         GameFocus& focus) const;
   void UseSet(std::optional<std::size_t> index);

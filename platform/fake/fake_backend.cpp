@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -19,6 +20,10 @@ void MoveFocusTo(std::initializer_list<std::string_view> names, bool elevated) {
   ForegroundProgram program;
   for (const std::string_view name : names) program.Add(name);
   program.elevated = elevated;
+  MoveFocusTo(program);
+}
+
+void MoveFocusTo(const ForegroundProgram& program) {
   state().foreground = program;
   if (state().foregroundWatch) state().foregroundWatch(state().foregroundWatchContext);
 }
@@ -332,5 +337,25 @@ void ScheduleWake(std::int32_t delayMs, WakeCallback callback, void* context) {
 }
 
 void CancelWake() { fake::state().wake.reset(); }
+
+CommandStart StartCommand(std::span<const std::string_view> command, std::span<char> reason,
+                          std::size_t& reasonSize) {
+  reasonSize = 0;
+  fake::State& fake = fake::state();
+  if (fake.commandStart != CommandStart::Started) {
+    LineWriter line(reason);
+    line << fake.commandRefusal;
+    reasonSize = line.size();
+    return fake.commandStart;
+  }
+  fake.startedCommand.emplace(command.begin(), command.end());
+  return CommandStart::Started;
+}
+
+void WaitForCommand() { fake::state().waitedForCommand = true; }
+
+std::optional<int> CommandExitStatus() {
+  return fake::state().startedCommand ? fake::state().commandExitStatus : std::nullopt;
+}
 
 }  // namespace platform

@@ -119,6 +119,14 @@ struct State {
   std::optional<PendingWake> wake;
   // How long the system takes to take in each key event, in turn, cycling; none by default.
   std::vector<std::int64_t> injectionDelays;
+  // The command launched beside the program: how its start fares and why not, and its exit
+  // status once it has ended (none: it runs on).
+  CommandStart commandStart = CommandStart::Started;
+  std::string commandRefusal = "No such file or directory";
+  std::optional<int> commandExitStatus;
+  // Records: the command as started (none: no command), and whether a start waited for it.
+  std::optional<std::vector<std::string>> startedCommand;
+  bool waitedForCommand = false;
 };
 
 State& state();
@@ -131,6 +139,7 @@ bool FireWake(std::int64_t offsetMicros = 0);
 // Puts a program with these names in front (none: no window has the focus) and tells the
 // watcher, as the system would.
 void MoveFocusTo(std::initializer_list<std::string_view> names, bool elevated = false);
+void MoveFocusTo(const ForegroundProgram& program);
 void MoveFocusToNothing();
 
 // A unit's handle in this backend: distinct, non-zero, derived from its id.

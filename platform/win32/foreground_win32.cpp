@@ -81,6 +81,7 @@ bool TokenElevated(HANDLE process) { return win32::ProcessElevated(process).valu
 
 void ReadProcess(DWORD processId, ForegroundProgram& program) {
   program = ForegroundProgram{};
+  program.ofCommand = win32::DescendsFromCommand(processId);
   // The least access that reads a name: an elevated process grants it to one that is not, and
   // so do most protected ones.
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);

@@ -259,6 +259,7 @@ void LoadStartupWindow(const Form& form) {
 void RunMessageLoop() {
   if (!IsWindow(MainWindow())) return;
   rt.loopEntered = true;
+  win32::WatchCommandEnd(MainWindow());
   MSG msg;
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
@@ -272,6 +273,7 @@ void RunMessageLoop() {
 
 int FinishRuntime() {
   WatchForeground(nullptr, nullptr);
+  win32::StopWatchingCommandEnd();
   rt.eventsEnabled = false;
   rt.form = nullptr;
   RunExitRoutineOnce();

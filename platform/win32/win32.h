@@ -131,6 +131,13 @@ class LazyFunctions {
 // The process handle needs PROCESS_QUERY_LIMITED_INFORMATION.
 std::optional<bool> ProcessElevated(HANDLE process);
 
+// The command launched beside the program: its end closes `window` as its close button does,
+// from when the loop runs until the watch stops; and whether process `processId` is the command
+// or of its tree, nullopt when no command was started or the process is not to be found.
+void WatchCommandEnd(HWND window);
+void StopWatchingCommandEnd();
+std::optional<bool> DescendsFromCommand(DWORD processId);
+
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 

@@ -137,7 +137,9 @@ bool RunsOnThisMachine(Display* d, Window window) {
   return machine.nitems == length && std::memcmp(machine.value, host, length) == 0;
 }
 
-void AddExecutableName(Display* d, Window window, ForegroundProgram& program) {
+// The file name of the window's executable, and whether it is of the command's tree, for a
+// window that names its process on this machine.
+void AddProcessFacts(Display* d, Window window, ForegroundProgram& program) {
   unsigned long pid = 0;
   {
     Atom type = None;
@@ -153,6 +155,7 @@ void AddExecutableName(Display* d, Window window, ForegroundProgram& program) {
     pid = *reinterpret_cast<const unsigned long*>(data);
   }
   if (pid == 0 || !RunsOnThisMachine(d, window)) return;
+  program.ofCommand = x11::DescendsFromCommand(pid);
   char link[64];
   std::snprintf(link, sizeof link, "/proc/%lu/exe", pid);
   char target[PATH_MAX];
@@ -189,7 +192,7 @@ bool ReadForegroundProgram(ForegroundProgram& program) {
   const Window client = window == None ? None : ClientOf(d, window, root);
   if (client != None) {
     AddClassNames(d, client, program);
-    AddExecutableName(d, client, program);
+    AddProcessFacts(d, client, program);
   }
   trap.Failed();
   watch.focus = focus;

@@ -17,21 +17,27 @@ namespace {
 
 // Signals the loop answers. The end of the session (SIGTERM, SIGHUP, or SIGINT from a terminal)
 // closes the window as its close button does, so the program ends in order: no key is left
-// down, exit status 0. A stop from the terminal (SIGTSTP) first lets go of the hotkeys' grabs:
-// a press taking a grab freezes the keyboard until this program answers it, which a stopped
-// program never would. A signal handler may only write to a pipe; the loop reads it.
+// down, exit status 0; while a command launched beside the program runs, they go to it instead,
+// and its end (SIGCHLD) closes the window. A stop from the terminal (SIGTSTP) first lets go of the
+// hotkeys' grabs: a press taking a grab freezes the keyboard until this program answers it, which a
+// stopped program never would. A signal handler may only write to a pipe; the loop reads it.
 struct LoopSignals {
   int pipe[2] = {-1, -1};  // wakes the loop's poll
   volatile std::sig_atomic_t sessionEnds = 0;
   volatile std::sig_atomic_t stopAsked = 0;
-  struct sigaction previous[4] = {};
+  volatile std::sig_atomic_t childChanged = 0;
+  struct sigaction previous[5] = {};
 };
 constinit LoopSignals loopSignals;
-constexpr int kLoopSignals[4] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP};
+constexpr int kLoopSignals[5] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCHLD};
 
 void OnLoopSignal(int signal) {
   if (signal == SIGTSTP) {
     loopSignals.stopAsked = 1;
+  } else if (signal == SIGCHLD) {
+    loopSignals.childChanged = 1;
+  } else if (x11::CommandRuns()) {
+    x11::PassSignalToCommand(signal);
   } else {
     loopSignals.sessionEnds = 1;
   }
@@ -42,6 +48,8 @@ void OnLoopSignal(int signal) {
 void CatchLoopSignals() {
   loopSignals.sessionEnds = 0;
   loopSignals.stopAsked = 0;
+  // The command may have ended before the loop listened for it.
+  loopSignals.childChanged = 1;
   if (pipe2(loopSignals.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     loopSignals.pipe[0] = loopSignals.pipe[1] = -1;
     return;
@@ -49,13 +57,13 @@ void CatchLoopSignals() {
   struct sigaction action {};
   action.sa_handler = &OnLoopSignal;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 4; ++i) sigaction(kLoopSignals[i], &action, &loopSignals.previous[i]);
+  for (int i = 0; i < 5; ++i) sigaction(kLoopSignals[i], &action, &loopSignals.previous[i]);
 }
 
 // Outside the loop the signals do what they did before it.
 void ReleaseLoopSignals() {
   if (loopSignals.pipe[0] < 0) return;
-  for (int i = 0; i < 4; ++i) sigaction(kLoopSignals[i], &loopSignals.previous[i], nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(kLoopSignals[i], &loopSignals.previous[i], nullptr);
   close(loopSignals.pipe[0]);
   close(loopSignals.pipe[1]);
   loopSignals.pipe[0] = loopSignals.pipe[1] = -1;
@@ -72,6 +80,14 @@ bool SessionEndSignalled() {
   loopSignals.sessionEnds = 0;
   DrainSignalPipe();
   return true;
+}
+
+// Whether the command launched beside the program has ended since the loop last looked.
+bool CommandEnded() {
+  if (!loopSignals.childChanged) return false;
+  loopSignals.childChanged = 0;
+  DrainSignalPipe();
+  return x11::CommandRuns() && x11::ReapChildren();
 }
 
 // Stops as the terminal asked, without a grab left behind, and takes the grabs again on going on.
@@ -204,6 +220,10 @@ void RunMessageLoop() {
   CatchLoopSignals();
   while (!TheRuntime().quit) {
     if (SessionEndSignalled()) {
+      CloseMainWindow();
+      if (TheRuntime().quit) break;
+    }
+    if (CommandEnded()) {
       CloseMainWindow();
       if (TheRuntime().quit) break;
     }

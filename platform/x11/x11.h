@@ -58,6 +58,15 @@ void CheckForegroundIfDue();
 void RootPropertyChanged(Atom property);
 void CheckForegroundNow();
 
+// Where the command launched beside the program meets the loop and the foreground watch: whether
+// it runs; a signal passed on to it (safe in a signal handler); the children that ended reaped,
+// and whether the command is among them by now; and whether process `pid` is the command or of
+// its tree, nullopt when no command was started or the process cannot be placed.
+bool CommandRuns();
+void PassSignalToCommand(int signal);
+bool ReapChildren();
+std::optional<bool> DescendsFromCommand(unsigned long pid);
+
 // The key that types `ch` in the current keymap, and whether the character sits on its shifted
 // level; none when no key types it.
 struct LayoutKey {
