@@ -178,10 +178,8 @@ void RunTrainer() {
 // command's exit status; or, when the player ends the trainer first, 0, the game going on; or
 // 127 (not found) or 126 (found, but not to be run) when it cannot start, as a shell would.
 int RunBesideCommand(std::span<const std::string_view> command) {
-  platform::InitRuntime();
-  // Another trainer may hold the session: the game starts all the same, with that one's keys,
-  // and keeps the focus.
-  const bool runsTrainer = HoldSession(false);
+  // The game first, before anything of the trainer's: a command that cannot start leaves
+  // nothing behind.
   std::array<char, 256> reason;
   std::size_t reasonSize = 0;
   const platform::CommandStart start = platform::StartCommand(command, reason, reasonSize);
@@ -194,10 +192,13 @@ int RunBesideCommand(std::span<const std::string_view> command) {
     return start == platform::CommandStart::NotFound ? kCommandNotFoundStatus
                                                      : kCommandNotRunStatus;
   }
-  if (!runsTrainer) {
-    platform::WaitForCommand();
-  } else {
+  platform::InitRuntime();
+  // Another trainer may hold the session: the game runs all the same, with that one's keys,
+  // and keeps the focus.
+  if (HoldSession(false)) {
     RunTrainer();
+  } else {
+    platform::WaitForCommand();
   }
   const int status = platform::FinishRuntime();
   return platform::CommandExitStatus().value_or(status);

@@ -37,6 +37,7 @@
 // device's keys would meet the trainer's nowhere, which would hide what happens when they do.
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
@@ -57,7 +58,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: helper idle | target FILE [PRESSES] | game KEYS POLLED | hold KEYSYM MS | close WINDOW"
+               "usage: helper idle | target FILE [PRESSES] | game KEYS POLLED | hold KEYSYM MS | "
+               "close WINDOW"
                " | windows FILE | keysdown | burst GAP_MS HOLD_MS KEYSYM... | grab KEYSYM\n");
   return 2;
 }
@@ -77,6 +79,18 @@ Window ShowWindow(Display* display, const char* name, const char* resName, const
   XStoreName(display, window, name);
   XClassHint hint{const_cast<char*>(resName), const_cast<char*>(resClass)};
   XSetClassHint(display, window, &hint);
+  // Its process and machine, as toolkits name them: what ties a window to its process tree.
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  char* hostList[] = {host};
+  XTextProperty machine{};
+  if (XStringListToTextProperty(hostList, 1, &machine)) {
+    XSetWMClientMachine(display, window, &machine);
+    XFree(machine.value);
+  }
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
   XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
   XMapWindow(display, window);
   return window;
