@@ -18,6 +18,8 @@ GAME_NAME=$(basename "$VT_GAME")
 
 # Starts the native trainer with ARGS and waits for its window; sets NATIVE_PID.
 native_xid() { xdotool search --onlyvisible --pid "$NATIVE_PID" 2>/dev/null | head -1; }
+# Its window, shown or not.
+native_form() { xdotool search --pid "$NATIVE_PID" --class '^VantropeForm$' 2>/dev/null | head -1; }
 start_native() {
   "$VT_NATIVE_TRAINER" "$@" </dev/null >"$E2E_TMP/native.out" 2>"$E2E_TMP/native.err" &
   NATIVE_PID=$!
@@ -25,8 +27,9 @@ start_native() {
   vt_wait 30 eval '[ -n "$(native_xid)" ]'
 }
 stop_native() { vt_stop "$NATIVE_PID"; }
-# The native trainer says it waits for the game while another program is in front.
-native_waiting() { xdotool getwindowname "$(native_xid)" 2>/dev/null | grep -q "$GAME_NAME"; }
+# The native trainer says it waits for the game (WAITED, by default the game's name) while
+# another program is in front.
+native_waiting() { xdotool getwindowname "$(native_form)" 2>/dev/null | grep -q "${WAITED:-$GAME_NAME}"; }
 
 # check_ways_see_native_code WHAT TRIES WAYS...: presses 3 with the game in front; every way in
 # WAYS must see the code the native trainer types, once the game settled.
@@ -66,6 +69,7 @@ if ! drv_start_game; then
   check_fail "setup: the game did not get ready: $(e2e_game_errors)"
   check_finish
 fi
+GAME_SPAWNED=$SPAWNED_PID
 if ! e2e_start_target; then
   check_fail "setup: no target window"
   check_finish
@@ -94,4 +98,34 @@ done <<'EOF2'
 |1|msg rawvk rawsc dibuf
 --pace=30|5|msg rawvk rawsc dibuf distate async
 EOF2
+
+# Launched by the native trainer through Wine, as Steam's launch options start a game under
+# Proton: no game named, the game is tied to the trainer by the process tree, since Wine names
+# each window's process. The trainer stays hidden, types into the game and not into another
+# Wine window, and ends with the game.
+vt_stop "$GAME_SPAWNED"
+vt_wait 10 eval '[ -z "$(e2e_game_xid)" ]'
+: >"$E2E_GAME_OUT"
+"$VT_NATIVE_TRAINER" -- "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$VT_GAME" \
+  </dev/null >"$E2E_GAME_OUT" 2>"$E2E_TMP/native.err" &
+NATIVE_PID=$!
+vt_track "$NATIVE_PID"
+what="native trainer -- wine $GAME_NAME"
+if ! vt_wait 30 e2e_game_ready || ! GAME_XID=$(e2e_game_xid); then
+  check_fail "$what: setup: the game did not get ready: $(e2e_game_errors) $(cat "$E2E_TMP/native.err")"
+else
+  [ -z "$(native_xid)" ] && check_pass "$what: the trainer stays hidden" ||
+    check_fail "$what: the trainer's window $(native_xid) is shown"
+  WAITED=wine-run.sh check_ways_see_native_code "$what" 1 msg rawvk
+  drv_clear_target
+  if drv_focus_target && xdotool key 3 && drv_wait_typed 3; then
+    check_pass "$what: another Wine window keeps its 3"
+  else
+    check_fail "$what: another Wine window got '$TYPED', want '3'"
+  fi
+  kill "$(xprop -id "$GAME_XID" _NET_WM_PID | sed -n 's/.* = //p')"
+  vt_wait_exit "$NATIVE_PID" 15
+  [ "$EXIT_CODE" = 143 ] && check_pass "$what: the game's end ends the trainer, with its status 143" ||
+    check_fail "$what: after the game ended, the trainer's status $EXIT_CODE (124: still running)"
+fi
 check_finish

@@ -1,11 +1,13 @@
 // The end-to-end tests' target: a window with a focused edit control that keeps whatever is
 // typed into it, so a test can read back exactly what arrived. It also logs the virtual key of
 // every key-down the edit receives, in a hidden child, so keys that make no character (an
-// injected "no key", a stray Shift) show up too.
+// injected "no key", a stray Shift) show up too. Closed, it ends with the exit status its one
+// argument gives, 0 without one: a program that launched it can be told to pass that on.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -50,7 +52,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
+  const int closedStatus = std::atoi(arguments);
   HWND window = e2e::CreateHelperWindow(instance, Proc, e2e::kTargetClass, L"VT Target");
   edit =
       CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
@@ -67,5 +70,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return 0;
+  return closedStatus;
 }
