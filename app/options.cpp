@@ -37,10 +37,8 @@ constexpr std::string_view kUsageEnd =
     "Sections headed by a game's program file name, as [their-game.exe], may end\n"
     "it: each holds the hotkeys, repeats and pace used while that game is in front.\n"
     "\n"
-    "On Windows it is vantrope-trainer.ini beside the program (a renamed copy\n"
-    "reads the .ini of its own name); on Linux,\n"
-    "$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config when\n"
-    "XDG_CONFIG_HOME is unset).\n"
+    "On Windows it is vantrope-trainer.ini beside the program; on Linux,\n"
+    "$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config if unset).\n"
     "\n"
     "One trainer runs per desktop: started again, it shows the running one's window\n"
     "(also when hidden) and exits at once; the running one keeps its own settings.\n"
@@ -201,10 +199,9 @@ void OverlayRepeats(Options& base, const Options& over) {
 constexpr Setting kSettings[] = {
     {"pace", "MS", "MS from 0 to 1000", "30", false, true, "needs a value, as in --pace=MS",
      "pace needs a value, as in pace = 30",
-     "  --pace=MS    hold each key down MS milliseconds and wait MS milliseconds\n"
-     "               between keys, for games that read the keyboard once a frame\n"
-     "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
-     "               default, 0, types each code at once.\n",
+     "  --pace=MS    hold each key down MS milliseconds, and as long between keys,\n"
+     "               for games that read the keyboard once a frame (try 20 to 40);\n"
+     "               0 to 1000, and 0, the default, types each code at once.\n",
      &ReadPace, &Overlay<&Options::paceMs>},
     {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false,
      "needs a value, as in --game=NAME", "game needs a value, as in game = their-game.exe",
@@ -239,9 +236,8 @@ constexpr Setting kSettings[] = {
      "needs a value, as in --repeat=\"QUILTBOX 60\"",
      {},
      "  --repeat=\"CODE SECONDS\"\n"
-     "               type CODE (by its letters, or one of your own in quotes)\n"
-     "               every SECONDS (1 to 86400) while the game named with --game\n"
-     "               is in front; at most two.\n",
+     "               type CODE (its letters, or your own in quotes) every SECONDS\n"
+     "               (1 to 86400) while the game is in front; at most two.\n",
      &ReadRepeat,
      &OverlayRepeats},
     {"language",
@@ -264,8 +260,7 @@ constexpr Setting kSettings[] = {
      false,
      {},
      {},
-     "  --hidden     start with the window hidden; start the trainer again, or\n"
-     "               press a show-hide key, to show it\n",
+     "  --hidden     start hidden; start it again or press a show-hide key to show it\n",
      &ReadHidden,
      &Overlay<&Options::hidden>},
 };

@@ -172,12 +172,15 @@ TEST(CommandLine, ABadGameIsBadUsageSayingWhatIsWrong) {
 
 TEST(CommandLine, TheHelpFitsEightyColumnsAndCoversTheGameAndTheFile) {
   const std::string_view help = app::UsageText();
-  std::size_t start = 0;
+  std::size_t start = 0, lines = 0;
   while (start < help.size()) {
     const std::size_t end = std::min(help.find('\n', start), help.size());
     EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
     start = end + 1;
+    ++lines;
   }
+  // On Windows the help is a message box, whose OK button must stay on a 768-pixel screen.
+  EXPECT_LE(lines, 52u);
   for (const std::string_view says :
        {"--pace=MS", "0 to 1000", "--help", "--game=NAME", "their-game.exe", "pace = 30",
         "game = their-game.exe", "vantrope-trainer.ini", "$XDG_CONFIG_HOME", "~/.config"}) {
