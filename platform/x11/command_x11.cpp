@@ -34,7 +34,6 @@ struct Command {
   volatile pid_t pid = 0;
   bool started = false;
   std::optional<int> exitStatus;
-  struct sigaction previous[3] = {};
 };
 constinit Command command;
 constexpr int kPassedSignals[3] = {SIGTERM, SIGHUP, SIGINT};
@@ -43,17 +42,14 @@ void PassToCommand(int signal) {
   if (command.pid > 0) kill(command.pid, signal);
 }
 
-// Until the loop takes them over, the ends asked of this program go to the command.
+// Outside the loop, which answers them itself, the ends asked of this program go to the
+// command; once it has ended, there is no one to pass them to, and the program is ending too.
 void CatchSignalsForCommand() {
   struct sigaction action {};
   action.sa_handler = &PassToCommand;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kPassedSignals[i], &action, &command.previous[i]);
-}
-
-void ReleaseSignalsForCommand() {
-  for (int i = 0; i < 3; ++i) sigaction(kPassedSignals[i], &command.previous[i], nullptr);
+  for (const int signal : kPassedSignals) sigaction(signal, &action, nullptr);
 }
 
 int StatusOf(int waitStatus) {
@@ -63,7 +59,6 @@ int StatusOf(int waitStatus) {
 void Ended(int waitStatus) {
   command.exitStatus = StatusOf(waitStatus);
   command.pid = 0;
-  ReleaseSignalsForCommand();
 }
 
 // The parent of process `pid`, from the fourth field of its stat line, after the name in
