@@ -24,6 +24,8 @@ constexpr std::string_view kUsageStart =
     "window that has the keyboard focus.\n"
     "\n";
 constexpr std::string_view kUsageOptionsEnd =
+    "  --settings   show where the settings file is, making a commented one there\n"
+    "               when there is none, and exit\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -42,7 +44,8 @@ constexpr std::string_view kUsageEnd =
     "One trainer runs per desktop: started again, it shows the running one's window\n"
     "(also when hidden) and exits at once; the running one keeps its own settings.\n"
     "\n"
-    "Exit status: 0 when the window is closed, 2 for a bad option or settings file.\n";
+    "Exit status: 0 when the window is closed, 1 when --settings cannot make the\n"
+    "settings file, 2 for a bad option or settings file.\n";
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -181,6 +184,12 @@ std::string_view ReadHidden(std::string_view value, Options& options) {
   return {};
 }
 
+std::string_view ReadTray(std::string_view value, Options& options) {
+  if (value != "yes" && value != "no") return "tray is yes or no";
+  options.tray = value == "yes";
+  return {};
+}
+
 template <auto Field>
 void Overlay(Options& base, const Options& over) {
   if (over.*Field) base.*Field = over.*Field;
@@ -201,13 +210,15 @@ constexpr Setting kSettings[] = {
      "               between keys, for games that read the keyboard once a frame\n"
      "               (try 20 to 40). MS is a whole number from 0 to 1000; the\n"
      "               default, 0, types each code at once.\n",
-     &ReadPace, &Overlay<&Options::paceMs>},
+     &ReadPace, &Overlay<&Options::paceMs>,
+     "Hold each key MS milliseconds and wait as long between keys (0: at once)."},
     {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false,
      "needs a value, as in --game=NAME", "game needs a value, as in game = their-game.exe",
      "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
      "               NAME is its program file name, as in their-game.exe. In every\n"
      "               other window the digit keys stay plain digits.\n",
-     &ReadGame, &Overlay<&Options::game>},
+     &ReadGame, &Overlay<&Options::game>,
+     "Act only while this game, by its program file name, has the keyboard focus."},
     {"hotkey",
      "\"KEY ACTION\"",
      "KEY ACTION",
@@ -225,7 +236,8 @@ constexpr Setting kSettings[] = {
      "               code of your own in quotes, typed as written: F5 \"iddqd\". In\n"
      "               it, braces press keys and pause: {Enter}, {F1}, {Wait MS}...\n",
      &ReadHotkey,
-     &Overlay<&Options::hotkeys>},
+     &Overlay<&Options::hotkeys>,
+     "A key and its code, show-hide or code of your own in quotes; one a line."},
     {"repeat",
      "\"CODE SECONDS\"",
      "CODE SECONDS",
@@ -239,7 +251,8 @@ constexpr Setting kSettings[] = {
      "               every SECONDS (1 to 86400) while the game named with --game\n"
      "               is in front; at most two.\n",
      &ReadRepeat,
-     &OverlayRepeats},
+     &OverlayRepeats,
+     "Type a code every SECONDS while the game (game =) is in front; two at most."},
     {"language",
      "zh|en",
      "zh|en",
@@ -251,7 +264,8 @@ constexpr Setting kSettings[] = {
      "  --language=zh|en\n"
      "               the window's texts in Chinese (the default) or English\n",
      &ReadLanguage,
-     &Overlay<&Options::language>},
+     &Overlay<&Options::language>,
+     "The window's texts in Chinese (zh, the default) or English (en)."},
     {"hidden",
      {},
      "yes|no",
@@ -263,7 +277,23 @@ constexpr Setting kSettings[] = {
      "  --hidden     start with the window hidden; start the trainer again, or\n"
      "               press a show-hide key, to show it\n",
      &ReadHidden,
-     &Overlay<&Options::hidden>},
+     &Overlay<&Options::hidden>,
+     "Start with the window hidden (yes or no)."},
+    {"tray",
+     {},
+     "yes|no",
+     "no",
+     false,
+     false,
+     {},
+     {},
+     "  --no-tray    no icon in the notification area, where a click shows or hides\n"
+     "               the window and its menu opens the settings file or quits\n"
+     "               (Windows only: on Linux there is no icon either way)\n",
+     &ReadTray,
+     &Overlay<&Options::tray>,
+     "An icon in the notification area, on Windows (yes, the default, or no).",
+     true},
 };
 
 // Made from the rows the first time they are asked for: the texts stay in step with the table.
@@ -279,11 +309,11 @@ std::string_view Synopsis() {
     LineWriter line(synopsis);
     line << "usage: vantrope-trainer";
     for (const Setting& setting : kSettings) {
-      line << " [--" << setting.name;
+      line << (setting.onUnlessTurnedOff ? " [--no-" : " [--") << setting.name;
       if (!setting.form.empty()) line << "=" << setting.form;
       line << (setting.adds ? "]..." : "]");
     }
-    line << " [--help] [--version]";
+    line << " [--settings] [--help] [--version]";
     synopsisSize = line.size();
   }
   return {synopsis.data(), synopsisSize};
@@ -316,7 +346,10 @@ const Setting* SettingOf(std::string_view argument, std::string_view& value, boo
   if (!argument.starts_with("--")) return nullptr;
   const std::string_view rest = Slice(argument, 2);
   for (const Setting& setting : kSettings) {
-    if (rest == setting.name) {
+    // A switch that is on unless turned off is named only to turn it off.
+    const std::string_view word =
+        setting.onUnlessTurnedOff && rest.starts_with("no-") ? Slice(rest, 3) : rest;
+    if (word == setting.name && (word.size() < rest.size()) == setting.onUnlessTurnedOff) {
       apart = true;
       return &setting;
     }
@@ -373,6 +406,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return Only(Request::Help);
     if (argument == "--version") return Only(Request::Version);
+    if (argument == "--settings") return Only(Request::Settings);
     std::string_view value;
     bool apart = false;
     const Setting* setting = SettingOf(argument, value, apart);
@@ -383,7 +417,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     }
     std::string_view named = argument;
     if (setting->form.empty()) {
-      value = "yes";
+      value = setting->onUnlessTurnedOff ? "no" : "yes";
     } else if (apart) {
       // The value may also come as the next argument, as with most long options.
       if (i + 1 >= arguments.size()) return Bad(argument, setting->commandLineNeedsValue);
