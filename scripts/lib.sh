@@ -12,7 +12,7 @@ VT_PACKAGES_WINE=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i
 VT_PACKAGES_TESTS=("${VT_PACKAGES_NATIVE[@]}" "${VT_PACKAGES_WINE[@]}" googletest
   x11-xserver-utils fonts-arphic-uming python3 dpkg-dev lintian desktop-file-utils man-db unzip
   mmdebstrap clang-14 libclang-rt-14-dev sway xwayland libwayland-dev libwayland-bin
-  libxkbcommon-dev wev ccache)
+  libxkbcommon-dev wev ccache trayer)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 
