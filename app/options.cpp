@@ -27,12 +27,12 @@ constexpr std::string_view kUsageOptionsEnd =
     "  -- COMMAND   start the game with COMMAND, as in Steam's launch options\n"
     "               (vantrope-trainer -- %command%): hidden, acting only in the\n"
     "               game's windows, and ending with it, with its exit status\n"
+    "  --settings   show the settings file's path, making a commented one if missing\n"
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
-    "A settings file holds the same settings, one a line (a line starting with ;\n"
-    "or # is a comment); options on the command line override it, and a hotkey or\n"
-    "repeat on the command line replaces all of the file's:\n";
+    "A settings file holds the same settings, one a line (# or ; starts a comment);\n"
+    "the command line's override it, its hotkeys and repeats all of the file's:\n";
 constexpr std::string_view kUsageEnd =
     "Sections headed by a game's program file name, as [their-game.exe], may end\n"
     "it: each holds the hotkeys, repeats and pace used while that game is in front.\n"
@@ -40,11 +40,10 @@ constexpr std::string_view kUsageEnd =
     "On Windows it is vantrope-trainer.ini beside the program; on Linux,\n"
     "$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config if unset).\n"
     "\n"
-    "One trainer runs per desktop: started again, it shows the running one's window\n"
-    "(also when hidden) and exits at once; the running one keeps its own settings.\n"
+    "Started again, it shows the running trainer's window instead, and exits.\n"
     "\n"
-    "Exit status: 0 when the window is closed, 2 for a bad option or settings file;\n"
-    "with a COMMAND, its status, or 127 (not found) or 126 when it cannot start.\n";
+    "Exit status: 0 when the window is closed, 1 if --settings cannot make the file,\n"
+    "2 for a bad option or settings file; with a COMMAND, the COMMAND's status.\n";
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -183,6 +182,12 @@ std::string_view ReadHidden(std::string_view value, Options& options) {
   return {};
 }
 
+std::string_view ReadTray(std::string_view value, Options& options) {
+  if (value != "yes" && value != "no") return "tray is yes or no";
+  options.tray = value == "yes";
+  return {};
+}
+
 template <auto Field>
 void Overlay(Options& base, const Options& over) {
   if (over.*Field) base.*Field = over.*Field;
@@ -202,13 +207,15 @@ constexpr Setting kSettings[] = {
      "  --pace=MS    hold each key down MS milliseconds, and as long between keys,\n"
      "               for games that read the keyboard once a frame (try 20 to 40);\n"
      "               0 to 1000, and 0, the default, types each code at once.\n",
-     &ReadPace, &Overlay<&Options::paceMs>},
+     &ReadPace, &Overlay<&Options::paceMs>,
+     "Hold each key MS milliseconds and wait as long between keys (0: at once)."},
     {"game", "NAME", "PROGRAM.exe", "their-game.exe", false, false,
      "needs a value, as in --game=NAME", "game needs a value, as in game = their-game.exe",
      "  --game=NAME  act only while a window of the game has the keyboard focus;\n"
      "               NAME is its program file name, as in their-game.exe. In every\n"
      "               other window the digit keys stay plain digits.\n",
-     &ReadGame, &Overlay<&Options::game>},
+     &ReadGame, &Overlay<&Options::game>,
+     "Act only while this game, by its program file name, has the keyboard focus."},
     {"hotkey",
      "\"KEY ACTION\"",
      "KEY ACTION",
@@ -222,11 +229,11 @@ constexpr Setting kSettings[] = {
      "               keys). KEY: 0-9, A-Z, F1-F24 or Numpad0-Numpad9, after any of\n"
      "               Ctrl+ Alt+ Shift+ Win+ (a letter needs Ctrl, Alt or Win).\n"
      "               ACTION: a code by its letters (QUILTBOX; SILVERCOMPASSPOINTSOUT\n"
-     "               is the ninth), show-hide, which shows or hides the window, or a\n"
-     "               code of your own in quotes, typed as written: F5 \"iddqd\". In\n"
-     "               it, braces press keys and pause: {Enter}, {F1}, {Wait MS}...\n",
+     "               is the ninth), show-hide, or a code of your own in quotes, as\n"
+     "               F5 \"iddqd\", where {Enter}, {F1}, {Wait MS}... press keys, pause\n",
      &ReadHotkey,
-     &Overlay<&Options::hotkeys>},
+     &Overlay<&Options::hotkeys>,
+     "A key and its code, show-hide or code of your own in quotes; one a line."},
     {"repeat",
      "\"CODE SECONDS\"",
      "CODE SECONDS",
@@ -239,7 +246,8 @@ constexpr Setting kSettings[] = {
      "               type CODE (its letters, or your own in quotes) every SECONDS\n"
      "               (1 to 86400) while the game is in front; at most two.\n",
      &ReadRepeat,
-     &OverlayRepeats},
+     &OverlayRepeats,
+     "Type a code every SECONDS while the game (game =) is in front; two at most."},
     {"language",
      "zh|en",
      "zh|en",
@@ -251,7 +259,8 @@ constexpr Setting kSettings[] = {
      "  --language=zh|en\n"
      "               the window's texts in Chinese (the default) or English\n",
      &ReadLanguage,
-     &Overlay<&Options::language>},
+     &Overlay<&Options::language>,
+     "The window's texts in Chinese (zh, the default) or English (en)."},
     {"hidden",
      {},
      "yes|no",
@@ -262,7 +271,22 @@ constexpr Setting kSettings[] = {
      {},
      "  --hidden     start hidden; start it again or press a show-hide key to show it\n",
      &ReadHidden,
-     &Overlay<&Options::hidden>},
+     &Overlay<&Options::hidden>,
+     "Start with the window hidden (yes or no)."},
+    {"tray",
+     {},
+     "yes|no",
+     "no",
+     false,
+     false,
+     {},
+     {},
+     "  --no-tray    on Windows, no icon in the notification area (a click on it\n"
+     "               shows or hides the window; its menu opens the settings file)\n",
+     &ReadTray,
+     &Overlay<&Options::tray>,
+     "An icon in the notification area, on Windows (yes, the default, or no).",
+     true},
 };
 
 // Made from the rows the first time they are asked for: the texts stay in step with the table.
@@ -278,11 +302,11 @@ std::string_view Synopsis() {
     LineWriter line(synopsis);
     line << "usage: vantrope-trainer";
     for (const Setting& setting : kSettings) {
-      line << " [--" << setting.name;
+      line << (setting.onUnlessTurnedOff ? " [--no-" : " [--") << setting.name;
       if (!setting.form.empty()) line << "=" << setting.form;
       line << (setting.adds ? "]..." : "]");
     }
-    line << " [--help] [--version] [-- COMMAND [ARGUMENT]...]";
+    line << " [--settings] [--help] [--version] [-- COMMAND [ARGUMENT]...]";
     synopsisSize = line.size();
   }
   return {synopsis.data(), synopsisSize};
@@ -315,7 +339,10 @@ const Setting* SettingOf(std::string_view argument, std::string_view& value, boo
   if (!argument.starts_with("--")) return nullptr;
   const std::string_view rest = Slice(argument, 2);
   for (const Setting& setting : kSettings) {
-    if (rest == setting.name) {
+    // A switch that is on unless turned off is named only to turn it off.
+    const std::string_view word =
+        setting.onUnlessTurnedOff && rest.starts_with("no-") ? Slice(rest, 3) : rest;
+    if (word == setting.name && (word.size() < rest.size()) == setting.onUnlessTurnedOff) {
       apart = true;
       return &setting;
     }
@@ -380,6 +407,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       line.command = arguments.subspan(i + 1);
       break;
     }
+    if (argument == "--settings") return Only(Request::Settings);
     std::string_view value;
     bool apart = false;
     const Setting* setting = SettingOf(argument, value, apart);
@@ -390,7 +418,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
     }
     std::string_view named = argument;
     if (setting->form.empty()) {
-      value = "yes";
+      value = setting->onUnlessTurnedOff ? "no" : "yes";
     } else if (apart) {
       // The value may also come as the next argument, as with most long options.
       if (i + 1 >= arguments.size()) return Bad(argument, setting->commandLineNeedsValue);

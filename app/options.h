@@ -26,6 +26,7 @@ struct Options {
   std::optional<trainer::Repeats> repeats;
   std::optional<trainer::Language> language;
   std::optional<bool> hidden;  // built and its keys registered, but not shown
+  std::optional<bool> tray;    // an icon in the notification area, where the system has one
 
   // Where the first repeat came from, for a message: its argument, or its line of the file.
   std::string_view repeatArgument;
@@ -51,12 +52,17 @@ struct Setting {
   std::string_view (*read)(std::string_view value, Options& options);
   // Takes the setting from `over` into `base` when `over` has it.
   void (*overlay)(Options& base, const Options& over);
+  // What it does, in one line, for the commented settings file the program makes.
+  std::string_view explanation;
+  // A switch that is on unless turned off: --no-NAME on the command line, NAME = no in the file.
+  bool onUnlessTurnedOff = false;
 };
 
 // Every setting, in the order the help lists them.
 std::span<const Setting> SettingTable();
 
-enum class Request : unsigned char { Run, Help, Version, BadUsage };
+// Settings: show where the settings file is, making a commented one there when there is none.
+enum class Request : unsigned char { Run, Help, Version, Settings, BadUsage };
 
 struct CommandLine {
   Request request = Request::Run;
@@ -75,10 +81,10 @@ inline constexpr int kMaxRepeatSeconds = 86400;
 // The longest game name the trainer keeps.
 using trainer::kMaxGameNameBytes;
 
-// Reads the arguments (without the program's name), left to right: --help or --version wins as
-// soon as it is seen; the first bad argument ends the reading; a later setting overrides an
-// earlier one, and --hotkey and --repeat add up. Everything after "--" is the command, read by
-// no one here.
+// Reads the arguments (without the program's name), left to right: --help, --version or
+// --settings wins as soon as it is seen; the first bad argument ends the reading; a later setting
+// overrides an earlier one, and --hotkey and --repeat add up. Everything after "--" is the
+// command, read by no one here.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 
 // What is wrong with `name` as the game's program file name, for the user; empty when it will do.

@@ -5,6 +5,7 @@
 #include "app/instance.h"
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
 #include "app/trainer_window.h"
 #include "platform/backend.h"
 #include "platform/entry.h"
@@ -58,6 +59,7 @@ void ConfigureTrainer(const Options& options, const trainer::GameSets& sets,
   window.bindings = options.hotkeys ? &*options.hotkeys : nullptr;
   // Beside a game it launches, the trainer keeps out of the way: the game keeps the focus.
   window.hidden = options.hidden.value_or(false) || !command.empty();
+  window.trayIcon = options.tray.value_or(true);
   window.repeats = settings.repeats;
   if (sets.count != 0) {
     window.bindings = &sets.items[0].bindings;
@@ -216,6 +218,8 @@ int RunWithArguments(std::span<const std::string_view> arguments) {
     case Request::Version:
       platform::ShowNotice(platform::Notice::Information, caption, VersionText());
       return 0;
+    case Request::Settings:
+      return ShowSettingsFile(caption);
     case Request::BadUsage: {
       std::array<char, 512> text;
       const std::size_t size = DescribeBadUsage(line, text);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/form_texts.h"
+#include "app/settings_file.h"
 #include "platform/backend.h"
 #include "trainer/code_table.h"
 #include "trainer/code_text.h"
@@ -76,10 +77,34 @@ void ShowKeys(const trainer::Bindings& bindings) {
   platform::SetUnitText(trainerWindow, KeyList, std::string_view(shownKeys.data(), size));
 }
 
+// Whether the window has a notification icon, and its menu's texts, as PrepareTrainerWindow set
+// them.
+constinit bool trayIcon = true;
+constinit platform::IconMenuTexts iconMenu{};
+
 // The trainer works on this form's window, and its hotkeys' presses arrive at the key list.
 void OnWindowCreated() {
   programTrainer.Start(
       {&trainerWindow, TrainerWindow, KeyList, {FirstRepeatTimer, SecondRepeatTimer}, &ShowKeys});
+  if (trayIcon) platform::ShowNotificationIcon(trainerWindow, TrainerWindow, iconMenu);
+}
+void OnIconCommand(std::int32_t command) {
+  switch (static_cast<platform::IconCommand>(command)) {
+    case platform::IconCommand::ShowOrHide:
+      programTrainer.ToggleWindow();
+      break;
+    case platform::IconCommand::Show:
+    case platform::IconCommand::Hide:
+      programTrainer.SetWindowVisible(command == static_cast<int>(platform::IconCommand::Show));
+      break;
+    case platform::IconCommand::OpenSettings:
+      OpenSettingsFile(trainerWindow.units[TrainerWindow].text);
+      break;
+    case platform::IconCommand::Quit:
+      // As the close button: the exit routine lets go of any key a paced code holds.
+      platform::CloseWindow(trainerWindow, TrainerWindow);
+      break;
+  }
 }
 void OnHotkeyPressed(std::int32_t id) { programTrainer.OnHotkey(id); }
 void OnKeyListDoubleClick() { programTrainer.OnDoubleClick(); }
@@ -88,6 +113,7 @@ void OnSecondRepeatTimer() { programTrainer.OnRepeatTimer(1); }
 
 constexpr std::array kBindings{
     EventBinding{TrainerWindow, Event::Created, Bind<&OnWindowCreated>},
+    EventBinding{TrainerWindow, Event::IconCommand, Bind<&OnIconCommand>},
     EventBinding{KeyList, Event::Feedback, Bind<&OnHotkeyPressed>},
     EventBinding{KeyList, Event::DoubleClick, Bind<&OnKeyListDoubleClick>},
     EventBinding{FirstRepeatTimer, Event::Periodic, Bind<&OnFirstRepeatTimer>},
@@ -109,6 +135,17 @@ constinit const platform::Form trainerWindow{units, kBindings, kGradient,
 trainer::Trainer& ProgramTrainer() { return programTrainer; }
 
 namespace {
+
+// The notification icon's menu in `language`.
+platform::IconMenuTexts IconMenuTextsIn(trainer::Language language) {
+  if (language == trainer::Language::English) {
+    return {"Show", "Hide", "Open settings file", "Quit"};
+  }
+  // 显示, 隐藏, 打开设置文件, 退出
+  return {"\xe6\x98\xbe\xe7\xa4\xba", "\xe9\x9a\x90\xe8\x97\x8f",
+          "\xe6\x89\x93\xe5\xbc\x80\xe8\xae\xbe\xe7\xbd\xae\xe6\x96\x87\xe4\xbb\xb6",
+          "\xe9\x80\x80\xe5\x87\xba"};
+}
 
 // The key list's lines: as many as its label has room for, each at most as wide as the strip the
 // other labels leave free (120 pixels: 15 characters of the list's ASCII, 8 pixels each).
@@ -200,6 +237,8 @@ void PrepareTrainerWindow(const WindowChoices& choices) {
                                                KeyListText(listed, *choices.bindings, keyListText))
                             : listed;
   units[TrainerWindow].visible = !choices.hidden;
+  trayIcon = choices.trayIcon;
+  iconMenu = IconMenuTextsIn(choices.language);
   const std::span<const trainer::Repeat> repeats = choices.repeats.View();
   constexpr platform::UnitId kTimers[] = {FirstRepeatTimer, SecondRepeatTimer};
   for (std::size_t i = 0; i < repeats.size(); ++i) {

@@ -32,12 +32,14 @@ extern const platform::Form trainerWindow;
 trainer::Trainer& ProgramTrainer();
 
 // What a start may change of the form: the language of its texts, the keys the key list names,
-// whether the window shows at start, and the repeats its timers run (none: stopped).
+// whether the window shows at start, the repeats its timers run (none: stopped), and whether it
+// has an icon in the notification area.
 struct WindowChoices {
   trainer::Language language = trainer::Language::Chinese;
   const trainer::Bindings* bindings = nullptr;  // null: the digits, as the form lists them
   bool hidden = false;
   trainer::Repeats repeats{};
+  bool trayIcon = true;
 };
 
 // Sets trainerWindow's units from the form and `choices`, before the window is built.

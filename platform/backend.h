@@ -228,6 +228,46 @@ struct SettingsFile {
 // on X11 $XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini (~/.config when that is unset).
 SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path);
 
+enum class SettingsCreation : std::uint8_t { Created, AlreadyThere, Failed };
+
+struct SettingsFileMade {
+  SettingsCreation status = SettingsCreation::Failed;
+  std::string_view path;    // UTF-8, as ReadSettingsFile gives it; empty when there is none
+  std::string_view reason;  // Failed: why, in a few words
+};
+
+// Makes the settings file, where ReadSettingsFile reads it, holding `text` (UTF-8, lines ending
+// in LF; written with the line ends the system's editors expect, CR LF on Windows), unless
+// something is there already, which stays as it was. The folder is made when missing (X11). The
+// file is written whole or not at all: none is left behind when writing fails.
+SettingsFileMade CreateSettingsFileIfMissing(std::string_view text, std::span<char> path);
+
+// ---- The notification area: an icon of the program's own beside the clock ----
+
+// What the user asked for with the icon: a click on it, or an entry of its menu.
+enum class IconCommand : std::uint8_t { ShowOrHide, Show, Hide, OpenSettings, Quit };
+
+// The menu's entries, UTF-8, kept by the caller for as long as the window lives. Show or Hide
+// comes first, whichever the window is not.
+struct IconMenuTexts {
+  std::string_view show, hide, openSettings, quit;
+};
+
+// Puts an icon in the system's notification area for as long as the window lives: the window's
+// own icon, its caption (as it changes) for a tip. A click on it raises the window unit's
+// IconCommand event with ShowOrHide, and each entry of the menu it opens otherwise with its own
+// command. It is taken away when the window goes and when the session ends; an area that comes
+// back (its shell restarted) gets it again. False where the system has no such area (X11).
+bool ShowNotificationIcon(const Form& form, UnitId window, const IconMenuTexts& texts);
+
+// Asks the window to close as its close button does: its CloseQuery event decides, and closed,
+// the program ends in order (the exit routine runs).
+void CloseWindow(const Form& form, UnitId window);
+
+// Opens the file at `path` (UTF-8) in the program the user edits such files with; false when
+// none would open it.
+bool OpenInEditor(std::string_view path);
+
 // ---- Keys: what types a character, and putting keys into the system's input ----
 
 // The key that types `ch` on the program's own layout, shift state dropped; nullopt when the

@@ -22,6 +22,7 @@ enum class Event : std::uint8_t {
   Feedback,     // label: a hotkey press (identifier, 0), from the hotkey service
   DoubleClick,  // label: x, y, modifier state; a result of 0 keeps the click from dispatch
   Periodic,     // timer
+  IconCommand,  // window: the notification icon's click or menu entry (an IconCommand)
 };
 
 struct EventArgs {

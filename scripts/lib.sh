@@ -12,7 +12,7 @@ VT_PACKAGES_WINE=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-i
 VT_PACKAGES_TESTS=("${VT_PACKAGES_NATIVE[@]}" "${VT_PACKAGES_WINE[@]}" googletest
   x11-xserver-utils fonts-arphic-uming python3 dpkg-dev lintian desktop-file-utils man-db unzip
   mmdebstrap clang-14 libclang-rt-14-dev sway xwayland libwayland-dev libwayland-bin
-  libxkbcommon-dev wev ccache)
+  libxkbcommon-dev wev ccache trayer)
 
 vt_log() { printf '== %s\n' "$*" >&2; }
 
@@ -128,6 +128,8 @@ vt_wine_up() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ "$VT_WINE_BITS" = 32 ]; then export WINEARCH=win32; else export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64; fi
   mkdir -p "$WINEPREFIX"
+  local new=0
+  [ -e "$WINEPREFIX/user.reg" ] || new=1
   wineserver -p
   vt_wine wineboot </dev/null >/dev/null 2>&1
   # There is no window manager on the virtual display: an X FocusIn must activate the Wine
@@ -135,6 +137,12 @@ vt_wine_up() {
   local key='HKCU\Software\Wine\X11 Driver'
   vt_wine reg add "$key" /v UseTakeFocus /d N /f </dev/null >/dev/null 2>&1
   vt_wine reg add "$key" /v Managed /d N /f </dev/null >/dev/null 2>&1
+  # With no notification area on the display, Wine would show a window of its own for a program's
+  # icon, in front of the windows the tests type into: the icon is docked only where a tray is.
+  vt_wine reg add "$key" /v ShowSystray /d N /f </dev/null >/dev/null 2>&1
+  # Wine's desktop process reads that once, as it starts: a new prefix's, started before the
+  # setting was there, starts again.
+  [ "$new" = 0 ] || { wineserver -k && wineserver -p && vt_wine wineboot </dev/null >/dev/null 2>&1; }
 }
 
 # Ends the wineserver of WINEPREFIX, and with it every Wine program there; the display stays.

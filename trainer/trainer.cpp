@@ -92,8 +92,7 @@ void Trainer::OnRepeatTimer(std::size_t repeat) {
 void Trainer::Run(const Action& action, std::uint8_t heldModifiers) {
   switch (action.kind) {
     case Action::Kind::ShowHide:
-      // However it was hidden (a double-click, the hidden setting, this key).
-      if (units_.form) SetWindowVisible(!platform::IsVisible(*units_.form, units_.window));
+      ToggleWindow();
       break;
     case Action::Kind::TypeCode:
     case Action::Kind::TypeText:
@@ -104,6 +103,10 @@ void Trainer::Run(const Action& action, std::uint8_t heldModifiers) {
 
 void Trainer::SetWindowVisible(bool visible) {
   if (units_.form) platform::SetVisible(*units_.form, units_.window, visible);
+}
+
+void Trainer::ToggleWindow() {
+  if (units_.form) SetWindowVisible(!platform::IsVisible(*units_.form, units_.window));
 }
 
 // The names of the keys the system refused, "F3, Ctrl+5", for the caption: whole names only.

@@ -95,6 +95,12 @@ class Trainer {
   // A double-click on the key list: hides the window.
   void OnDoubleClick();
 
+  // Shows or hides the window, however it was shown or hidden before (a double-click, the
+  // hidden setting, a show-hide key, the notification icon).
+  void SetWindowVisible(bool visible);
+  // Hides the window when it is shown, and shows it otherwise, as a show-hide key does.
+  void ToggleWindow();
+
   // Repeat number `repeat`'s timer: types its code while the game (when one is named) is in
   // front; a code being typed goes first.
   void OnRepeatTimer(std::size_t repeat);
@@ -126,7 +132,6 @@ class Trainer {
   static void OnTypingOutcomeChange(void* self);
 
   void Run(const Action& action, std::uint8_t heldModifiers);
-  void SetWindowVisible(bool visible);
   void NoteRefusedKeys();
   void NameGame(std::string_view name);
   void StartFollowingGame();

@@ -44,6 +44,14 @@ bool FireWake(std::int64_t offsetMicros) {
   return true;
 }
 
+bool UseIcon(IconCommand command) {
+  State& s = state();
+  if (!s.icon || !s.loaded) return false;
+  CallBound(*s.loaded, s.icon->window, Event::IconCommand,
+            EventArgs{{static_cast<std::int32_t>(command), 0, 0}});
+  return true;
+}
+
 }  // namespace fake
 
 void InitRuntime() {}
@@ -193,6 +201,38 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
     file.text = std::string_view(text.data(), s.settingsText->size());
   }
   return file;
+}
+
+SettingsFileMade CreateSettingsFileIfMissing(std::string_view text, std::span<char> path) {
+  auto& s = fake::state();
+  SettingsFileMade made;
+  const std::size_t pathSize = std::min(path.size(), s.settingsPath.size());
+  std::copy_n(s.settingsPath.begin(), pathSize, path.begin());
+  made.path = std::string_view(path.data(), pathSize);
+  if (!s.settingsCreationReason.empty()) {
+    made.reason = s.settingsCreationReason;
+  } else if (s.settingsText || !s.settingsReason.empty()) {
+    made.status = SettingsCreation::AlreadyThere;
+  } else {
+    s.settingsText = std::string(text);
+    made.status = SettingsCreation::Created;
+  }
+  return made;
+}
+
+bool ShowNotificationIcon(const Form&, UnitId window, const IconMenuTexts& texts) {
+  auto& s = fake::state();
+  if (!s.notificationArea) return false;
+  s.icon = fake::ShownIcon{window, std::string(texts.show), std::string(texts.hide),
+                           std::string(texts.openSettings), std::string(texts.quit)};
+  return true;
+}
+
+void CloseWindow(const Form&, UnitId) { ++fake::state().closeRequests; }
+
+bool OpenInEditor(std::string_view path) {
+  fake::state().editedFiles.emplace_back(path);
+  return fake::state().editorOpens;
 }
 
 // A US layout's letters and digits, each letter's key by its capital, as a Windows virtual key

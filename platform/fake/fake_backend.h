@@ -55,6 +55,12 @@ struct ShownNotice {
   std::string title, text;
 };
 
+// The notification icon as the program put it up: the window it belongs to and its menu.
+struct ShownIcon {
+  UnitId window;
+  std::string show, hide, openSettings, quit;
+};
+
 struct State {
   // Settings.
   std::set<HotkeyKey> refusedKeys;  // keys whose registration fails, with any modifiers
@@ -77,6 +83,11 @@ struct State {
   std::optional<std::string> settingsText;
   std::string settingsReason;
   std::string settingsPath = "/home/player/.config/vantrope-trainer/vantrope-trainer.ini";
+  // Non-empty: the settings file cannot be made, for this reason.
+  std::string settingsCreationReason;
+  // Whether the system has a notification area, and an editor that opens the settings file.
+  bool notificationArea = true;
+  bool editorOpens = true;
   // The focused window's input method; unknown by default.
   InputMethodState inputMethod;
   bool otherInstanceRuns = false;  // another process holds the instance token
@@ -109,6 +120,9 @@ struct State {
   std::map<UnitId, std::string> unitTexts;
   std::map<UnitId, std::int32_t> timerPeriods;
   std::vector<ShownNotice> notices;
+  std::optional<ShownIcon> icon;
+  int closeRequests = 0;                 // asks to close a window as its close button does
+  std::vector<std::string> editedFiles;  // the files opened in the editor, in turn
   int instanceClaims = 0;
   int showRequests = 0;           // asks to the running instance to show itself
   int replaceRequests = 0;        // asks to the running instance to end for this one
@@ -141,6 +155,10 @@ bool FireWake(std::int64_t offsetMicros = 0);
 void MoveFocusTo(std::initializer_list<std::string_view> names, bool elevated = false);
 void MoveFocusTo(const ForegroundProgram& program);
 void MoveFocusToNothing();
+
+// Uses the notification icon as a user would: a click (ShowOrHide) or an entry of its menu. False
+// when there is no icon.
+bool UseIcon(IconCommand command);
 
 // A unit's handle in this backend: distinct, non-zero, derived from its id.
 constexpr NativeHandle HandleOf(UnitId unit) { return 0x1000 + static_cast<NativeHandle>(unit); }

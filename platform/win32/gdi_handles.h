@@ -45,6 +45,7 @@ class Owned {
 inline BOOL WINAPI DeleteFont(HFONT f) { return DeleteObject(f); }
 using OwnedFont = Owned<HFONT, DeleteFont>;
 using OwnedIcon = Owned<HICON, DestroyIcon>;
+using OwnedMenu = Owned<HMENU, DestroyMenu>;
 using ProcessFont = Owned<HFONT, DeleteFont, Lifetime::Process>;
 using ProcessIcon = Owned<HICON, DestroyIcon, Lifetime::Process>;
 

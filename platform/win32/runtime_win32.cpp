@@ -89,6 +89,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     return 0;
   }
+  if (unit == 0 && IsFormWindow(hwnd) && HandleIconMessage(hwnd, message, wParam, lParam)) {
+    return 0;
+  }
   if (message == rt.endMessage && rt.endMessage && unit == 0 && IsFormWindow(hwnd)) {
     // An elevated start takes over: closed as Esc closes it, so no key is left held down.
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -120,11 +123,16 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return Refused(Raise(unit, Event::CloseQuery)) ? FALSE : TRUE;
     case WM_ENDSESSION:
       // The session ends and the process with it, any time after this returns, without the
-      // loop's orderly end: the exit routine runs now (only once, whatever follows).
-      if (wParam && IsFormWindow(hwnd)) RunExitRoutineOnce();
+      // loop's orderly end: the exit routine runs now (only once, whatever follows), and the
+      // icon goes, or the shell would show it until the pointer passed over it.
+      if (wParam && IsFormWindow(hwnd)) {
+        RemoveNotificationIcon();
+        RunExitRoutineOnce();
+      }
       return 0;
     case WM_NCDESTROY:
       if (IsFormWindow(hwnd)) {
+        RemoveNotificationIcon();
         RemovePropW(hwnd, kInstanceProperty);
         ForgetUnit(unit);
         rt.bigIcon.reset();
@@ -272,6 +280,7 @@ void RunMessageLoop() {
 }
 
 int FinishRuntime() {
+  RemoveNotificationIcon();
   WatchForeground(nullptr, nullptr);
   win32::StopWatchingCommandEnd();
   rt.eventsEnabled = false;
@@ -340,6 +349,7 @@ void SetCaptionNote(const Form& form, UnitId window, std::string_view note) {
   CopyMemory(joined + caption.size(), wideNote.c_str(),
              static_cast<SIZE_T>(wideNote.size()) * sizeof(wchar_t));
   SetWindowTextW(hwnd, text.c_str());
+  RefreshIconTip();
 }
 
 }  // namespace platform

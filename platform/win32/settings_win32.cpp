@@ -53,16 +53,57 @@ std::string_view ReasonFor(DWORD error) {
   }
 }
 
+std::string_view WriteReasonFor(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return "access denied: the program's folder is not the user's to write in";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "the disk is full";
+    case ERROR_WRITE_PROTECT:
+      return "the disk is write-protected";
+    default:
+      return "Windows could not write it";
+  }
+}
+
+constexpr DWORD kWidePathCapacity = MAX_PATH * 2;
+
+// The settings file's path as UTF-8 in `path`, for messages; empty when it does not fit.
+std::string_view Utf8Path(const wchar_t* widePath, std::span<char> path) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, widePath, -1, path.data(),
+                                        static_cast<int>(path.size()), nullptr, nullptr);
+  return bytes > 0 ? std::string_view(path.data(), static_cast<std::size_t>(bytes) - 1)
+                   : std::string_view{};
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::size_t size) {
+  DWORD written = 0;
+  return WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+// Writes `text` with CR LF for each LF, as Notepad before Windows 10 reads lines; false, the
+// error set, when the system takes less.
+bool WriteWithCrLf(HANDLE file, std::string_view text) {
+  const char* line = text.data();
+  const char* const end = text.data() + text.size();
+  while (line < end) {
+    const char* next = line;
+    while (next < end && *next != '\n') ++next;
+    if (!WriteAll(file, line, static_cast<std::size_t>(next - line))) return false;
+    if (next < end && !WriteAll(file, "\r\n", 2)) return false;
+    line = next + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   SettingsFile file;
-  wchar_t widePath[MAX_PATH * 2];
-  if (!SettingsPath(widePath, sizeof widePath / sizeof widePath[0])) return file;
-  const int pathBytes = WideCharToMultiByte(CP_UTF8, 0, widePath, -1, path.data(),
-                                            static_cast<int>(path.size()), nullptr, nullptr);
-  if (pathBytes > 0)
-    file.path = std::string_view(path.data(), static_cast<std::size_t>(pathBytes) - 1);
+  wchar_t widePath[kWidePathCapacity];
+  if (!SettingsPath(widePath, kWidePathCapacity)) return file;
+  file.path = Utf8Path(widePath, path);
 
   const OwnedFile handle(CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -91,6 +132,42 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   file.status = SettingsStatus::Read;
   file.text = std::string_view(text.data(), read);
   return file;
+}
+
+SettingsFileMade CreateSettingsFileIfMissing(std::string_view text, std::span<char> path) {
+  SettingsFileMade made;
+  wchar_t widePath[kWidePathCapacity];
+  if (!SettingsPath(widePath, kWidePathCapacity)) {
+    made.reason = "the program's path is too long";
+    return made;
+  }
+  made.path = Utf8Path(widePath, path);
+  bool written = false;
+  DWORD error = ERROR_SUCCESS;
+  {
+    // Made here only if nothing is: a file of the user's stays as it is.
+    const OwnedFile handle(CreateFileW(widePath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
+      error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        made.status = SettingsCreation::AlreadyThere;
+      } else {
+        made.reason = WriteReasonFor(error);
+      }
+      return made;
+    }
+    written = WriteWithCrLf(handle.get(), text);
+    if (!written) error = GetLastError();
+  }
+  if (!written) {
+    // A file that is not whole would be read as the user's: none is better.
+    DeleteFileW(widePath);
+    made.reason = WriteReasonFor(error);
+    return made;
+  }
+  made.status = SettingsCreation::Created;
+  return made;
 }
 
 }  // namespace platform

@@ -31,6 +31,10 @@ namespace platform::win32 {
 // wParam is the hotkey's identifier, lParam 0. The receiver's procedure raises its feedback
 // event with the two.
 inline constexpr UINT kHotkeyFeedbackMessage = 0x8075;
+// The notification icon's own messages to the main window: the area's report of a click on it,
+// and the program's reminder to put it up once the window shows.
+inline constexpr UINT kIconMessage = 0x8076;
+inline constexpr UINT kAddIconMessage = 0x8077;
 
 // A NUL-terminated wide text on the process heap. Plain Win32 memory rather than std::wstring
 // keeps the C++ library's exception and locale machinery out of the executable. A text of one
@@ -176,6 +180,12 @@ struct Runtime {
   HANDLE instanceMutex = nullptr;  // the session's mutex, held or not, for the life of the process
   UINT showMessage = 0;            // a second start's request to show the window
   UINT endMessage = 0;             // an elevated start's request to end, as Esc would, and make way
+  UINT taskbarCreatedMessage = 0;  // the shell's word that its notification area is new
+  // The notification icon: asked for (with its menu's texts, which the program keeps), and in
+  // the area now.
+  bool iconWanted = false;
+  bool iconShown = false;
+  IconMenuTexts iconMenu{};
   int exitCode = 0;
 };
 
@@ -193,5 +203,13 @@ bool BuildWindow(const Form& form);
 // The window went to a monitor of another scale: the size the system suggests, and the units
 // and their fonts laid out again for the new scale.
 void ChangeDpi(HWND hwnd, int dpi, const RECT& suggested);
+
+// tray_win32.cpp: handles the notification icon's messages to the main window (a click, its
+// menu, the area made anew); false for any other message.
+bool HandleIconMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The icon's tip after the caption changed.
+void RefreshIconTip();
+// Takes the icon out of the area, if it is there.
+void RemoveNotificationIcon();
 
 }  // namespace platform::win32

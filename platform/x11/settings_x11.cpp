@@ -64,13 +64,43 @@ std::string_view JoinPath(std::span<char> out, std::string_view base, std::strin
   return {out.data(), size};
 }
 
+// The settings file's path, NUL-terminated in `out`; empty when there is no home to put it in,
+// or it does not fit.
+std::string_view SettingsPath(std::span<char> out) {
+  std::string_view base, suffix;
+  if (!ConfigHome(base, suffix)) return {};
+  return JoinPath(out, base, suffix);
+}
+
+// Makes each folder on the way to the file at `path` that is missing, private to the user as the
+// standard asks of the configuration folder; false, errno set, when one cannot be made.
+bool MakeFolders(std::span<char> path) {
+  for (std::size_t i = 1; i < path.size() && path[i] != '\0'; ++i) {
+    if (path[i] != '/') continue;
+    path[i] = '\0';
+    const bool made = mkdir(path.data(), 0700) == 0 || errno == EEXIST;
+    path[i] = '/';
+    if (!made) return false;
+  }
+  return true;
+}
+
+// Writes all of `text` to `fd`; false, errno set, when the system takes less.
+bool WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
 }  // namespace
 
 SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   SettingsFile file;
-  std::string_view base, suffix;
-  if (!ConfigHome(base, suffix)) return file;
-  file.path = JoinPath(path, base, suffix);
+  file.path = SettingsPath(path);
   if (file.path.empty()) return file;
 
   const OwnedFd fd(open(file.path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -108,6 +138,39 @@ SettingsFile ReadSettingsFile(std::span<char> text, std::span<char> path) {
   file.status = SettingsStatus::Read;
   file.text = std::string_view(text.data(), size);
   return file;
+}
+
+SettingsFileMade CreateSettingsFileIfMissing(std::string_view text, std::span<char> path) {
+  SettingsFileMade made;
+  made.path = SettingsPath(path);
+  if (made.path.empty()) {
+    made.reason = "no folder for it: neither XDG_CONFIG_HOME nor HOME names one";
+    return made;
+  }
+  if (!MakeFolders(path)) {
+    made.reason = std::strerror(errno);
+    return made;
+  }
+  // Made here only if nothing is: a file of the user's, or anything else, stays as it is.
+  const int fd = open(made.path.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      made.status = SettingsCreation::AlreadyThere;
+    } else {
+      made.reason = std::strerror(errno);
+    }
+    return made;
+  }
+  // A file that is not whole would be read as the user's: none is better.
+  const bool written = WriteWhole(fd, text);
+  const int writeError = errno;
+  if (close(fd) != 0 || !written) {
+    made.reason = std::strerror(written ? errno : writeError);
+    unlink(made.path.data());
+    return made;
+  }
+  made.status = SettingsCreation::Created;
+  return made;
 }
 
 }  // namespace platform

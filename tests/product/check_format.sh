@@ -17,6 +17,8 @@ check "GUI subsystem" "(Windows GUI)"
 [ "$bits" != 32 ] || check "i386 machine" "file format pei-i386"
 dlls=$(sed -n 's/.*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
 echo "imports: $(echo $dlls)"
+# shell32 costs a megabyte and some milliseconds to load: it is loaded only when wanted.
+! grep -qx shell32.dll <<<"$dlls" || { echo "FAIL: shell32.dll is imported"; fail=1; }
 for dll in $dlls; do
   case $dll in
     kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll | ole32.dll | shell32.dll | comctl32.dll) ;;
@@ -35,7 +37,8 @@ imported SendInput || { echo "FAIL: SendInput is not imported"; fail=1; }
 ! imported keybd_event || { echo "FAIL: keybd_event is imported"; fail=1; }
 # Looked up at run time, where older Windows lack them or a library need not load at start: named
 # in the bytes, and not imported.
-for lookup in ChangeWindowMessageFilterEx SetProcessInformation ImmGetDefaultIMEWnd; do
+for lookup in ChangeWindowMessageFilterEx SetProcessInformation ImmGetDefaultIMEWnd \
+  Shell_NotifyIconW ShellExecuteW CommandLineToArgvW; do
   grep -qaF "$lookup" "$exe" || { echo "FAIL: no run-time lookup of $lookup"; fail=1; }
   ! imported "$lookup" || { echo "FAIL: $lookup is imported, not looked up"; fail=1; }
 done

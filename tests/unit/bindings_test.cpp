@@ -127,6 +127,12 @@ TEST(CommandLine, HotkeysRepeatsLanguageAndHiddenAndTheirBadUsage) {
       {{"--language=fr"}, "zh (Chinese) or en (English)"},
       {{"--hidden"}, ""},
       {{"--hidden=yes"}, "unknown option"},
+      {{"--no-hidden"}, "unknown option"},
+      // The icon is there unless turned off, so the command line only turns it off.
+      {{"--no-tray"}, ""},
+      {{"--tray"}, "unknown option"},
+      {{"--no-tray=no"}, "unknown option"},
+      {{"--no-tray", "yes"}, "unexpected argument"},
   };
   for (const Case& c : cases) {
     const app::CommandLine line = app::ParseCommandLine(c.arguments);
@@ -139,9 +145,9 @@ TEST(CommandLine, HotkeysRepeatsLanguageAndHiddenAndTheirBadUsage) {
     EXPECT_NE(line.problem.find(c.problem), std::string_view::npos) << what << ": " << line.problem;
     EXPECT_EQ(line.offending, c.arguments.back() == "" ? c.arguments.back() : line.offending);
   }
-  const app::CommandLine line = app::ParseCommandLine(
-      std::vector<std::string_view>{"--hotkey=F3 QUILTBOX", "--hotkey=Ctrl+0 show-hide",
-                                    "--repeat=GOBLET 30", "--language=en", "--hidden"});
+  const app::CommandLine line = app::ParseCommandLine(std::vector<std::string_view>{
+      "--hotkey=F3 QUILTBOX", "--hotkey=Ctrl+0 show-hide", "--repeat=GOBLET 30", "--language=en",
+      "--hidden", "--no-tray"});
   ASSERT_EQ(line.options.hotkeys->count, 2u);
   EXPECT_EQ(line.options.hotkeys->items[0].chord, (Chord{0x72, 0}));
   EXPECT_EQ(line.options.hotkeys->items[0].action, Action::Type("QUILTBOX"));
@@ -151,13 +157,14 @@ TEST(CommandLine, HotkeysRepeatsLanguageAndHiddenAndTheirBadUsage) {
   EXPECT_EQ(line.options.repeats->items[0].seconds, 30);
   EXPECT_EQ(line.options.language, trainer::Language::English);
   EXPECT_TRUE(line.options.hidden);
+  EXPECT_EQ(line.options.tray, false);
 }
 
 TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
   app::Options options;
   const app::SettingsError error = flatsettings::Read(
       "hotkey = F3 QUILTBOX\nhotkey=Ctrl+Numpad5 goblet\ngame = g.exe\nrepeat = TORNADO 9\n"
-      "language = en\nhidden = yes\n",
+      "language = en\nhidden = yes\ntray = no\n",
       options);
   ASSERT_EQ(error.line, 0) << error.problem;
   EXPECT_EQ(options.hotkeys->count, 2u);
@@ -165,6 +172,7 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
   EXPECT_EQ(options.repeatLine, 4);
   EXPECT_EQ(options.language, trainer::Language::English);
   EXPECT_TRUE(options.hidden);
+  EXPECT_EQ(options.tray, false);
 
   struct Bad {
     std::string_view text;
@@ -179,6 +187,7 @@ TEST(Settings, HotkeysRepeatsLanguageAndHiddenFromTheFile) {
       {"repeat = QUILTBOX soon\n", 1, "from 1 to 86400"},
       {"language = de\n", 1, "zh (Chinese) or en (English)"},
       {"hidden = true\n", 1, "yes or no"},
+      {"tray = off\n", 1, "tray is yes or no"},
   };
   for (const Bad& b : bad) {
     app::Options read;

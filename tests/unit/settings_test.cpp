@@ -209,7 +209,9 @@ TEST(Settings, EverySettingIsToldOfWhereverSettingsAreListed) {
   char usage[1024];
   const std::string_view usageLine(usage, app::DescribeBadUsage(bad, usage));
   for (const app::Setting& setting : app::SettingTable()) {
-    const std::string option = "--" + std::string(setting.name);
+    // A switch that is on unless turned off is named on the command line to turn it off.
+    const std::string option =
+        (setting.onUnlessTurnedOff ? "--no-" : "--") + std::string(setting.name);
     EXPECT_NE(app::UsageText().find("  " + option), std::string_view::npos) << option;
     EXPECT_NE(app::UsageText().find("    " + std::string(setting.name) + " = "),
               std::string_view::npos)
@@ -219,8 +221,10 @@ TEST(Settings, EverySettingIsToldOfWhereverSettingsAreListed) {
         app::AcceptedText().find(std::string(setting.name) + " = " + std::string(setting.accepted)),
         std::string_view::npos)
         << setting.name;
-    EXPECT_NE(page.find("\\-\\-" + std::string(setting.name)), std::string::npos)
-        << "the manual page has " << option;
+    // The manual page's source escapes each hyphen.
+    std::string manualOption;
+    for (const char c : option) manualOption += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(manualOption), std::string::npos) << "the manual page has " << option;
   }
 }
 
@@ -244,28 +248,34 @@ TEST(Settings, TheMessageNamesTheFileTheLineAndWhatIsAccepted) {
        "vantrope-trainer: /home/ann/.config/vantrope-trainer/vantrope-trainer.ini, line 2: "
        "'C:\\Games\\their-game.exe': the game is named by its program file name alone, without "
        "a folder (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
-       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
       {"C:\\Tools\\vantrope-trainer.ini", "; speed\n\n\n\n\n\n\n\n\n\n\nspeed = 3",
        "vantrope-trainer: C:\\Tools\\vantrope-trainer.ini, line 12: 'speed': unknown setting "
        "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
-       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
       {"t.ini", "game =",
        "vantrope-trainer: t.ini, line 1: game needs a value, as in game = their-game.exe "
        "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
-       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
       // What the user gave that would break the line shows as '?'.
       {"t.ini", "game = a\tb.exe",
        "vantrope-trainer: t.ini, line 1: 'a?b.exe': the game's program file name cannot hold "
        "control characters (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY "
-       "ACTION, repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "ACTION, repeat = CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
       {"odd\nname\xFF.ini", "pace = x",
        "vantrope-trainer: odd?name?.ini, line 1: 'x': pace must be a whole number from 0 to 1000 "
        "(accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, repeat = "
-       "CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
       {"\xE8\xAE\xBE\xE7\xBD\xAE.ini", "pace = 3\0"sv,
        "vantrope-trainer: \xE8\xAE\xBE\xE7\xBD\xAE.ini, line 1: a NUL byte: the file must be "
        "UTF-8 text (accepted: pace = MS from 0 to 1000, game = PROGRAM.exe, hotkey = KEY ACTION, "
-       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no)"},
+       "repeat = CODE SECONDS, language = zh|en, hidden = yes|no, "
+       "tray = yes|no)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DescribeError(c.path, c.text), c.message) << Show(c.text);

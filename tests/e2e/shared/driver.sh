@@ -78,6 +78,7 @@
 #                             started next, where the system keeps it
 #   drv_settings_file         prints that file's name, without its folder
 #   drv_remove_settings       the trainer started next has no settings file
+#   drv_settings_text         prints the settings file's text, lines ending in LF
 #   drv_run_options ARGS...   runs the trainer with ARGS on its command line to its end, its
 #                             message read and done with as a user would; sets STATUS (the exit
 #                             status; 124: still running), KIND (how the message was shown:

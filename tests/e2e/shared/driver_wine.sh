@@ -123,15 +123,18 @@ drv_wait_game_typed() {
 # Windows keeps the settings beside the program, named after it: the trainer runs from a copy in
 # a folder of the script's own, so the build's folder gets none. Lines end as Notepad ends them.
 DRV_SETTINGS_DIR=$E2E_TMP/settings
+drv_run_own_copy() {
+  [ "$VT_TRAINER" != "$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")" ] || return 0
+  mkdir -p "$DRV_SETTINGS_DIR" && cp "$VT_TRAINER" "$DRV_SETTINGS_DIR/" || return 1
+  VT_TRAINER=$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")
+}
 drv_write_settings() {
-  if [ "$VT_TRAINER" != "$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")" ]; then
-    mkdir -p "$DRV_SETTINGS_DIR" && cp "$VT_TRAINER" "$DRV_SETTINGS_DIR/" || return 1
-    VT_TRAINER=$DRV_SETTINGS_DIR/$(basename "$VT_TRAINER")
-  fi
+  drv_run_own_copy || return 1
   printf '%s\n' "$1" | sed 's/$/\r/' >"${VT_TRAINER%.exe}.ini"
 }
 drv_settings_file() { basename "${VT_TRAINER%.exe}.ini"; }
-drv_remove_settings() { rm -f "${VT_TRAINER%.exe}.ini"; }
+drv_remove_settings() { drv_run_own_copy && rm -f "${VT_TRAINER%.exe}.ini"; }
+drv_settings_text() { tr -d '\r' <"${VT_TRAINER%.exe}.ini"; }
 
 # DirectInput's buffer gets every key whichever window has the focus; the window messages lose
 # those typed while a click has given the trainer the focus for a moment.

@@ -74,7 +74,9 @@ export XDG_CONFIG_HOME=$X_TMP/config
 DRV_SETTINGS=$XDG_CONFIG_HOME/vantrope-trainer/vantrope-trainer.ini
 drv_write_settings() { mkdir -p "$(dirname "$DRV_SETTINGS")" && printf '%s\n' "$1" >"$DRV_SETTINGS"; }
 drv_settings_file() { basename "$DRV_SETTINGS"; }
-drv_remove_settings() { rm -f "$DRV_SETTINGS"; }
+# Its folder too: the trainer makes it when it makes the file.
+drv_remove_settings() { rm -rf "$(dirname "$DRV_SETTINGS")"; }
+drv_settings_text() { cat "$DRV_SETTINGS"; }
 drv_hold() {
   xset r on
   "$VT_HELPER" hold "$1" "$2"

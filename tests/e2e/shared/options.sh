@@ -32,6 +32,59 @@ else
   check_fail "--version: $(run_report), want 'vantrope-trainer $VERSION'"
 fi
 
+# ---- --settings: the settings file's path, with a commented file made there when there is
+# none, and a file that is there left as it is; the trainer reads the file it made ----
+settings_named() {
+  [ "$STATUS" = 0 ] && [ "$KIND" = information ] && [ "$LINES" = 1 ] &&
+    [[ $MESSAGE == *"$(drv_settings_file)" ]]
+}
+if ! drv_remove_settings; then
+  check_fail "--settings: setup: the settings file could not be removed"
+else
+  drv_run_options --settings
+  settings_named && check_pass "--settings with no file: its path, '$MESSAGE', as information" ||
+    check_fail "--settings with no file: $(run_report), want the path of $(drv_settings_file)"
+  made=$(drv_settings_text 2>&1)
+  # Comments and blank lines only, with a setting to take up and the games' sections told of.
+  if [[ $made == *"# pace = 30"* ]] && [[ $made == *"[their-game.exe]"* ]] &&
+    ! grep -qvE '^(#.*)?$' <<<"$made"; then
+    check_pass "--settings with no file: it makes a file of comments, '# pace = 30' among them"
+  else
+    check_fail "--settings with no file: the file holds '$made'"
+  fi
+  if drv_start_trainer && vt_wait 10 drv_caption_is "$(check_form_text caption)"; then
+    check_pass "--settings' file: the trainer started after reads it, taking no setting from it"
+  else
+    check_fail "--settings' file: the trainer started after shows '${CAPTION:-no window}'"
+  fi
+  drv_stop_trainer
+  drv_write_settings "pace = 20"$'\n'"# mine"
+  edited=$(drv_settings_text)
+  drv_run_options --settings
+  if settings_named && [ "$(drv_settings_text)" = "$edited" ]; then
+    check_pass "--settings with an edited file: its path, and the file as the user left it"
+  else
+    check_fail "--settings with an edited file: $(run_report); the file: '$(drv_settings_text)'"
+  fi
+fi
+
+# ---- The notification icon turned off: accepted on both systems, the trainer running ----
+# ARGUMENT | SETTINGS FILE
+while IFS='|' read -r argument file; do
+  what="${argument:-tray = no in the file}"
+  drv_write_settings "$file"
+  if drv_start_trainer $argument; then
+    check_pass "$what: the trainer runs, its window shown"
+  else
+    check_fail "$what: no trainer window: $(drv_trainer_output)"
+  fi
+  drv_stop_trainer
+done <<'EOF_CASES'
+--no-tray|
+|tray = no
+EOF_CASES
+drv_remove_settings
+
 # Every bad command line of the table both builds refuse.
 check_table BAD_ARGUMENTS "$CHECK_BAD_ARGUMENTS"
 for row in "${BAD_ARGUMENTS[@]}"; do

@@ -37,4 +37,17 @@ else
   check_fail "--help: windows '$MADE', status $STATUS, stdout '$OUT', stderr '$ERR'"
 fi
 
+# --settings where no folder can be made for the file: an error naming the path and why, status
+# 1, and no window.
+blocker=$X_TMP/not-a-folder
+: >"$blocker"
+XDG_CONFIG_HOME=$blocker/config x_run_trainer --settings
+want="$blocker/config/vantrope-trainer/vantrope-trainer.ini"
+if [ "$STATUS" = 1 ] && [ -z "$MADE" ] && [ -z "$OUT" ] &&
+  [[ $ERR == *"$want: cannot make the settings file (Not a directory)"* ]]; then
+  check_pass "--settings with no folder to be had: status 1, error: $ERR"
+else
+  check_fail "--settings with no folder to be had: windows '$MADE', status $STATUS, stdout '$OUT', stderr '$ERR'"
+fi
+
 check_finish
