@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/trainer_window.h"
 #include "platform/fake/fake_backend.h"
+#include "trainer/code_table.h"
 #include "trainer/trainer.h"
 
 class FakeTrainerTest : public ::testing::Test {
@@ -27,6 +29,18 @@ class FakeTrainerTest : public ::testing::Test {
   }
   static platform::fake::State& fake() { return platform::fake::state(); }
   static trainer::Trainer& Program() { return app::ProgramTrainer(); }
+
+  // The keys this program holds as hotkeys now, as the system knows them; and the digits'.
+  static std::set<platform::HotkeyKey> HeldKeys() {
+    std::set<platform::HotkeyKey> keys;
+    for (const auto& [id, key] : fake().heldHotkeys) keys.insert(key);
+    return keys;
+  }
+  static std::set<platform::HotkeyKey> AllDigits() {
+    std::set<platform::HotkeyKey> keys;
+    for (const trainer::DigitCode& digit : trainer::kDigitCodes) keys.insert(digit.key);
+    return keys;
+  }
 
   // The identifier of the first key registered for `code`; 0 when none holds one.
   static std::int32_t IdOfCode(std::string_view code) {

@@ -187,16 +187,6 @@ class NamedGame : public FakeTrainerTest {
     Program().Configure(settings);
     Program().Start({&form_, kWindow, kReceiver});
   }
-  static std::set<platform::HotkeyKey> HeldKeys() {
-    std::set<platform::HotkeyKey> keys;
-    for (const auto& [id, key] : fake().heldHotkeys) keys.insert(key);
-    return keys;
-  }
-  static std::set<platform::HotkeyKey> AllDigits() {
-    std::set<platform::HotkeyKey> keys;
-    for (const trainer::DigitCode& digit : trainer::kDigitCodes) keys.insert(digit.key);
-    return keys;
-  }
   static std::int32_t IdOfKey(char key) {
     for (const trainer::RegisteredKey& registered : Program().Keys()) {
       if (registered.binding.chord ==

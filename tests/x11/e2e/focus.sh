@@ -16,15 +16,7 @@ if ! mkdir -p "$(dirname "$SETTINGS")"; then
   check_fail "setup: cannot make $XDG_CONFIG_HOME"
   check_finish
 fi
-if ! command -v openbox >/dev/null; then
-  check_fail "setup: openbox is not installed"
-  check_finish
-fi
-
-if ! x_desktop_up 1024x768 openbox; then
-  check_fail "setup: the display or openbox did not start"
-  check_finish
-fi
+x_openbox_desktop
 xset r on
 if ! drv_start_target; then
   check_fail "setup: the target did not start: $(cat "$X_TMP/target.out")"

@@ -11,14 +11,7 @@ source "$(dirname "$0")/../../e2e/shared/driver.sh" x11
 
 trap 'x_desktop_down; x_cleanup' EXIT
 
-if ! command -v openbox >/dev/null; then
-  check_fail "setup: openbox is not installed"
-  check_finish
-fi
-if ! x_desktop_up 1024x768 openbox; then
-  check_fail "setup: the display or openbox did not start"
-  check_finish
-fi
+x_openbox_desktop
 if ! x_start_window_watcher || ! x_mark; then
   check_fail "setup: the window watcher did not start: $(cat "$X_TMP/windows.out")"
   check_finish

@@ -115,6 +115,18 @@ x_desktop_up() {
   return $wm_up
 }
 
+# A 1024x768 desktop of the script's own under openbox, or the suite fails and finishes here.
+x_openbox_desktop() {
+  if ! command -v openbox >/dev/null; then
+    check_fail "setup: openbox is not installed"
+    check_finish
+  fi
+  if ! x_desktop_up 1024x768 openbox; then
+    check_fail "setup: the display or openbox did not start"
+    check_finish
+  fi
+}
+
 # The display goes first: its clients end with it, and the window manager's session bus with
 # the window manager (killed, the bus's runner would leave the bus behind). The trainer goes
 # before it; DISPLAY is the shared one again.
