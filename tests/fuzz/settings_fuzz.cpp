@@ -146,10 +146,19 @@ void FuzzCommandLine(std::string_view input, std::size_t room, const app::Option
             "the pace from the command line if given, else from the file");
       Check(options.game == (line.options.game ? line.options.game : fromFile.game),
             "the game from the command line if given, else from the file");
+      // The command is what follows a "--", to the end; a "--" may also be an option's value
+      // given apart, as in --game --.
+      const bool anyDashes = std::find(arguments.begin(), arguments.end(), "--") != arguments.end();
+      Check(line.command.empty() || anyDashes, "no command without a --");
+      Check(line.command.empty() ||
+                (line.command.data() > arguments.data() && line.command.data()[-1] == "--" &&
+                 line.command.data() + line.command.size() == arguments.data() + arguments.size()),
+            "the command is every argument after a --");
       break;
     }
     case app::Request::Help:
     case app::Request::Version:
+    case app::Request::Settings:
       break;
   }
   CheckMessage(room, [&](std::span<char> out) {
