@@ -2,7 +2,8 @@
 # The notification icon under Wine, docked in an XEmbed tray of the suite's own on the display:
 # there from the start unless turned off; a click shows and hides the window; its menu shows,
 # hides, opens the settings file (made first when missing) and quits; the icon is put up again
-# when the area is new; no icon is left once the trainer ends, by Esc, Quit or the session's end.
+# when the area is new; no icon is left once the trainer ends, by Esc, Quit or the session's end;
+# beside a program it launches, the hidden trainer's icon shows its window.
 set -u
 source "$(dirname "$0")/shared/driver.sh" wine
 
@@ -111,6 +112,31 @@ else
     check_pass "at the session's end, the icon goes before the process" ||
     check_fail "at the session's end: $(tray_icons | wc -l) icons left, the trainer $(
       drv_trainer_alive && echo running || echo ended)"
+fi
+drv_stop_trainer
+
+# ---- Beside a program it launches: hidden, the icon the way to its window ----
+target=$("$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" winepath -w "$VT_TARGET" \
+  2>/dev/null | tr -d '\r')
+e2e_spawn "$DRV_TRAINER_OUT" "$VT_TRAINER" -- "$target"
+TRAINER_PID=$SPAWNED_PID
+what="launching a program"
+if ! vt_wait 30 e2e_has_target_window; then
+  check_fail "$what: setup: the program did not show: $(drv_trainer_output)"
+elif ! vt_wait 20 tray_docked; then
+  check_fail "$what: no icon docked"
+else
+  vt_wait 10 drv_trainer_hidden && check_pass "$what: the trainer is hidden, its icon docked" ||
+    check_fail "$what: the trainer's window: $(e2e_probe window | head -3 | tr '\n' ' ')"
+  xdotool mousemove --window "$ICON" 8 8 click 1
+  vt_wait 10 drv_trainer_shown && check_pass "$what: a click on the icon shows the window" ||
+    check_fail "$what: a click on the icon did not show the window"
+  # The program closed, the trainer ends with it, and its icon goes.
+  TARGET_XID=$(e2e_target_xid)
+  drv_focus_target && xdotool key alt+F4
+  drv_wait_trainer_exit 15 && vt_wait 10 tray_empty &&
+    check_pass "$what: closed, it ends the trainer, and no icon is left" ||
+    check_fail "$what: after it closed: exit code $EXIT_CODE, $(tray_icons | wc -l) icons left"
 fi
 drv_stop_trainer
 
