@@ -18,8 +18,13 @@ GAME_NAME=$(basename "$VT_GAME")
 
 # Starts the native trainer with ARGS and waits for its window; sets NATIVE_PID.
 native_xid() { xdotool search --onlyvisible --pid "$NATIVE_PID" 2>/dev/null | head -1; }
-# Its window, shown or not.
+# Its window, shown or not, and that window's caption (in a UTF-8 locale, or xprop would write
+# the caption's other characters as octal escapes).
 native_form() { xdotool search --pid "$NATIVE_PID" --class '^VantropeForm$' 2>/dev/null | head -1; }
+native_caption() {
+  LC_ALL=C.UTF-8 xprop -notype -id "$(native_form)" _NET_WM_NAME 2>/dev/null |
+    sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
 start_native() {
   "$VT_NATIVE_TRAINER" "$@" </dev/null >"$E2E_TMP/native.out" 2>"$E2E_TMP/native.err" &
   NATIVE_PID=$!
@@ -117,6 +122,12 @@ else
   [ -z "$(native_xid)" ] && check_pass "$what: the trainer stays hidden" ||
     check_fail "$what: the trainer's window $(native_xid) is shown"
   WAITED=wine-run.sh check_ways_see_native_code "$what" 1 msg rawvk
+  # Tied to the launched tree, not taken on a guess: the caption has no note with the game in
+  # front, where a window it could not place would read "could not be identified".
+  usual=$(check_form_text caption)
+  drv_focus_game && vt_wait 5 eval '[ "$(native_caption)" = "$usual" ]' &&
+    check_pass "$what: with the game in front, the caption has no note" ||
+    check_fail "$what: with the game in front, the caption reads '$(native_caption)'"
   drv_clear_target
   if drv_focus_target && xdotool key 3 && drv_wait_typed 3; then
     check_pass "$what: another Wine window keeps its 3"

@@ -47,6 +47,15 @@ if drv_trainer_hidden && [ "$(xdotool getactivewindow 2>/dev/null)" = "$GAME_XID
 else
   check_fail "the trainer's window '$(x_trainer_xid)', the active window $(xdotool getactivewindow 2>/dev/null), want none and the game's $GAME_XID"
 fi
+# Tied to the launched tree, not taken on a guess: with the game in front the caption has no
+# note, where a window the trainer could not place would read "could not be identified".
+TRAINER_XID=$(xdotool search --pid "$TRAINER_PID" --class '^VantropeForm$' 2>/dev/null | head -1)
+usual=$(check_form_text caption)
+if drv_focus_game && vt_wait 5 drv_caption_is "$usual"; then
+  check_pass "with the launched game in front, the caption has no note"
+else
+  check_fail "with the launched game in front, the caption reads '${CAPTION:-}'"
+fi
 drv_clear_game
 if drv_focus_game && drv_press 3 && drv_wait_game_typed quiltbox && [ -z "$(drv_target_text)" ]; then
   check_pass "key 3 in the launched game types 'quiltbox'"
