@@ -10,7 +10,65 @@ E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 E2E_TMP=$(mktemp -d)
 
 e2e_wine() { "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"; }
-e2e_probe() { e2e_wine "$VT_PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# e2e_probe COMMAND [ARGS]: the probe's answer, and its status. A Windows process started per
+# question costs a tenth of a second under Wine, more on a busy machine, and a suite asks
+# hundreds: one probe started with the suite answers them through two pipes. The questions
+# that wait, or run until killed, start a probe of their own, as does every question once the
+# resident one has stopped answering.
+E2E_PROBE_DOWN=$E2E_TMP/probe.down E2E_PROBE_PREFIX=
+e2e_probe() {
+  case $1 in
+    idle | hold | hook | trainers | lockout | limited | ping | await) ;;
+    *)
+      # It sees the windows of the Wine prefix it was started in, not another a suite moved to.
+      if [ ! -e "$E2E_PROBE_DOWN" ] && [ "$WINEPREFIX" = "$E2E_PROBE_PREFIX" ]; then
+        e2e_ask_resident_probe "$@"
+        return
+      fi
+      ;;
+  esac
+  local status
+  e2e_wine "$VT_PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'
+  status=${PIPESTATUS[0]}
+  return "$status"
+}
+# The answer ends in the byte 0x1F, "end STATUS" and a line end; text the answer had before it
+# without a line end of its own is printed as it was. The whole answer is read before any of
+# it is printed: a reader such as `grep -q` may go at its first line, and an answer left half
+# read would be taken for the next question's.
+e2e_ask_resident_probe() {
+  local line answer=
+  printf '%s\n' "$*" >&"$E2E_PROBE_IN"
+  # Long enough for the slowest answer: a window that does not answer is given 2 s.
+  while IFS= read -r -t 30 -u "$E2E_PROBE_OUT" line; do
+    line=${line//$'\r'/}
+    if [[ $line == *$'\x1f'end\ * ]]; then
+      printf '%s' "$answer${line%%$'\x1f'*}"
+      return "${line##*end }"
+    fi
+    answer+=$line$'\n'
+  done
+  # Out of step from here on: the answer may still come, after the next question.
+  : >"$E2E_PROBE_DOWN"
+  echo "note: the resident probe stopped answering at '$*'" >&2
+  return 1
+}
+e2e_start_resident_probe() {
+  local requests=$E2E_TMP/probe.in answers=$E2E_TMP/probe.out
+  : >"$E2E_PROBE_DOWN"
+  mkfifo "$requests" "$answers" || return 1
+  E2E_PROBE_PREFIX=$WINEPREFIX
+  (exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$VT_PROBE" serve) \
+    <"$requests" >"$answers" 2>/dev/null &
+  vt_track $!
+  # The questions' pipe is opened for reading too, so a question asked of a probe that has
+  # ended waits for its answer in vain rather than ending the suite with SIGPIPE; the answers'
+  # pipe then gives an end of file at once.
+  exec {E2E_PROBE_IN}<>"$requests" {E2E_PROBE_OUT}<"$answers"
+  rm -f "$E2E_PROBE_DOWN"
+  e2e_probe btnface >/dev/null
+}
 
 e2e_cleanup() {
   vt_end_all
@@ -18,6 +76,7 @@ e2e_cleanup() {
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
+e2e_start_resident_probe || echo "note: no resident probe: each question starts one"
 
 # The trainer's X window (its name is the caption) and the target's.
 e2e_trainer_xid() { xdotool search --onlyvisible --name '^Vantrope' 2>/dev/null | head -1; }
@@ -29,8 +88,11 @@ e2e_target_xid() { xdotool search --onlyvisible --name '^VT Target$' 2>/dev/null
 e2e_spawn() {
   local out=$1
   shift
-  (exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@") \
-    </dev/null >"$out" 2>&1 &
+  (
+    # Not the resident probe's pipes: a program kept running would keep them open.
+    [ -z "${E2E_PROBE_IN:-}" ] || exec {E2E_PROBE_IN}>&- {E2E_PROBE_OUT}<&-
+    exec "$E2E_ROOT/scripts/wine-run.sh" "$VT_WINE_BITS" "$WINEPREFIX" "$@"
+  ) </dev/null >"$out" 2>&1 &
   SPAWNED_PID=$!
   vt_track "$SPAWNED_PID"
 }
