@@ -51,9 +51,21 @@ vt_start_xvfb || failed+=("virtual display")
 VT_WINE_BITS=$(vt_wine_bits)
 export VT_WINE_BITS
 wine_preset=win$VT_WINE_BITS
+# The release check, started first, compares with them once this file says they are built.
+VT_BUILDS_READY=$VT_TEST_LOGS/windows-builds
 windows_builds() {
-  vt_build win32 && { [ "$wine_preset" = win32 ] || vt_build "$wine_preset"; }
+  local built=ok
+  vt_build win32 && { [ "$wine_preset" = win32 ] || vt_build "$wine_preset"; } || built=failed
+  echo "$built" >"$VT_BUILDS_READY"
+  [ "$built" = ok ]
 }
+
+# The release packages: two clean builds compared, then inspected, installed and run, on a
+# display and in a Wine prefix of the check's own, beside everything else from the start: it is
+# the longest step.
+background release env -u DISPLAY -u WINEPREFIX VT_BUILDS_READY="$VT_BUILDS_READY" \
+  bash tests/release/check.sh
+release_pid=$BACKGROUND_PID
 
 # The native program, then the Windows builds and their suites under Wine in front. Beside
 # them, on a display of their own: the portable logic plain and its readers under the fuzzer;
@@ -79,11 +91,6 @@ native_suites() {
 alongside "native suites" native_suites
 native_suites_pid=$BACKGROUND_PID
 step "windows builds" windows_builds
-
-# The release packages: two clean builds compared, then inspected, installed and run, on a
-# display and in a Wine prefix of the check's own, beside the Wine tests.
-background release env -u DISPLAY -u WINEPREFIX bash tests/release/check.sh
-release_pid=$BACKGROUND_PID
 
 if [ -n "${DISPLAY:-}" ] && vt_wine_up "$VT_ROOT/build/$wine_preset/wineprefix"; then
   # A resident Wine program keeps Wine's desktop process from starting and stopping per test.

@@ -7,7 +7,8 @@
 # test command sets them): DISPLAY, VT_WINE_BITS and WINEPREFIX (else it starts its own Xvfb
 # and Wine prefix); VT_PRODUCT32, the 32-bit product the zip must hold (build/win32's); and
 # VT_WINE_TRAINER, the same sources built for the Wine that runs here (build/win64's where the
-# kernel runs no 32-bit code).
+# kernel runs no 32-bit code); VT_BUILDS_READY, a file the caller writes "ok" (or "failed") to
+# once those two are built, for a check started while they build.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 cd "$VT_ROOT"
@@ -23,6 +24,9 @@ expect() {
   if "$@"; then ok "$name"; else fail "$name"; fi
 }
 gone() { ! kill -0 "$TRAINER_PID" 2>/dev/null; }
+sudo=
+[ "$(id -u)" = 0 ] || sudo="sudo -n"
+as_root() { $sudo "$@"; }
 
 VERSION=$(sed -n 's/^project(vantrope_trainer VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 HOTKEYS=$(grep -v '^#' tests/e2e/hotkeys.txt)
@@ -36,6 +40,8 @@ root_mounts() {
     sort -r
 }
 cleanup() {
+  # The clean root's tarball is left whole or not at all.
+  [ -z "${ROOT_JOB:-}" ] || wait "$ROOT_JOB"
   [ -z "${TRAINER_PID:-}" ] || kill "$TRAINER_PID" 2>/dev/null
   [ -z "$SHM" ] || rm -rf "$SHM"
   [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null
@@ -62,6 +68,44 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   vt_start_xvfb 190 || { fail "no display"; exit 1; }
 fi
+
+# --- The minimal Debian 12 root the package is installed in further down, made beside the
+# builds: from the archive this machine's apt uses for Debian 12, read from its sources whatever
+# their format, through apt's proxy where it has one.
+mapfile -t debian_sources < <(apt-get indextargets --no-release-info \
+  --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' 'Identifier: Packages' |
+  awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" && $4 == "deb" { print "deb " $1 " " $2 " main" }' |
+  sort -u)
+mapfile -t apt_proxy < <(apt-config dump | sed -n 's/^Acquire::[a-z]*::Proxy[ :].*/--aptopt=&/p')
+# The root is built once and kept under build/ as a tarball for a week: building it takes the
+# archive and most of a minute, and apt fetches the package's dependencies afresh each run anyway.
+root_cache=$VT_ROOT/build/release-check
+root_key=$(printf '%s\n' "bookworm apt $(dpkg --print-architecture)" "${debian_sources[@]}" |
+  sha256sum | cut -c1-12)
+root_tar=$root_cache/debian12-root-$root_key.tar
+# Exits 0 with the root's tarball in place, 1 with no archive to make it from, 2 when making it
+# failed; says what it did on stdout.
+make_root_tar() {
+  local start=$SECONDS
+  if [ ${#debian_sources[@]} = 0 ]; then
+    return 1
+  elif [ -n "$(find "$root_tar" -mtime -7 2>/dev/null)" ]; then
+    echo "the clean Debian 12 root comes from $root_tar"
+    return 0
+  fi
+  mkdir -p "$root_cache"
+  as_root rm -f "$root_cache"/debian12-root-*.tar "$root_tar.part"
+  echo "building a clean Debian 12 root from: $(printf '%s; ' "${debian_sources[@]}")"
+  if as_root mmdebstrap --variant=apt --format=tar "${apt_proxy[@]}" bookworm "$root_tar.part" \
+    "${debian_sources[@]}" && as_root mv "$root_tar.part" "$root_tar"; then
+    echo "clean Debian 12 root built in $((SECONDS - start)) s"
+  else
+    as_root rm -f "$root_tar.part"
+    return 2
+  fi
+}
+make_root_tar >"$T/root.log" 2>&1 &
+ROOT_JOB=$!
 
 # --- Two clean builds, apart in place (another file system where there is one to use), in the
 # length of their paths and in time, must give the same sums.
@@ -145,6 +189,11 @@ expect "its PE header carries no link date" test "$(link_date "$exe")" = "Thu Ja
 file_version() { i686-w64-mingw32-windres -i "$1" -O rc | sed -n 's/.*VALUE "FileVersion", "\(.*\)"/\1/p'; }
 expect "its version resource says $VERSION" test "$(file_version "$exe")" = "$VERSION"
 expect "no build path in the exe" no_build_paths "$exe"
+builds_ready() {
+  [ -n "${VT_BUILDS_READY:-}" ] || return 0
+  vt_wait 3600 test -s "$VT_BUILDS_READY" && [ "$(cat "$VT_BUILDS_READY")" = ok ]
+}
+builds_ready || fail "the caller's builds failed: there is nothing to compare the zip's exe with"
 product32=${VT_PRODUCT32:-$VT_ROOT/build/win32/vantrope-trainer.exe}
 expect "the zip's exe is byte-identical to the tested 32-bit product ($product32)" \
   cmp -s "$exe" "$product32"
@@ -277,8 +326,6 @@ no_errors() { ! grep -q '^E:' <<<"$lintian_out"; }
 expect "lintian reports no errors" no_errors
 
 # --- Installed, it works; removed, it is gone.
-sudo=
-[ "$(id -u)" = 0 ] || sudo="sudo -n"
 man_page=/usr/share/man/man1/vantrope-trainer.1.gz
 # Minimal images tell dpkg to leave out manuals and documents: this package's are let in.
 if $sudo dpkg --path-include="$man_page" --path-include='/usr/share/doc/vantrope-trainer/*' \
@@ -337,7 +384,6 @@ fi
 # else in it), the package installed there with apt, which fetches its dependencies from the
 # archive, and the program run from there on the display. The build machine's own packages (its
 # fonts above all) cannot stand in for what the package fails to bring.
-as_root() { $sudo "$@"; }
 # The characters of the form's texts, as hexadecimal code points: decoded from the code page 936
 # bytes app/form_texts.h holds, as the program decodes them (a face's name is not drawn).
 FORM_CHARS=$(python3 - <<'PY'
@@ -431,37 +477,18 @@ if show_window "the packaged program on the build machine" "$bin"; then
   close_window "the packaged program on the build machine"
 fi
 
-# The archive this machine's apt uses for Debian 12, read from its sources whatever their format,
-# and apt's proxy where it has one.
-mapfile -t debian_sources < <(apt-get indextargets --no-release-info \
-  --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' 'Identifier: Packages' |
-  awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" && $4 == "deb" { print "deb " $1 " " $2 " main" }' |
-  sort -u)
-mapfile -t apt_proxy < <(apt-config dump | sed -n 's/^Acquire::[a-z]*::Proxy[ :].*/--aptopt=&/p')
-# The root is built once and kept under build/ as a tarball for a week: building it takes the
-# archive and most of a minute, and apt fetches the package's dependencies afresh each run anyway.
-root_cache=$VT_ROOT/build/release-check
-root_key=$(printf '%s\n' "bookworm apt $(dpkg --print-architecture)" "${debian_sources[@]}" |
-  sha256sum | cut -c1-12)
-root_tar=$root_cache/debian12-root-$root_key.tar
+# The clean root was made beside the builds.
 start=$SECONDS
-if [ ${#debian_sources[@]} = 0 ]; then
-  fail "this machine's apt names no Debian 12 archive (bookworm main) to build a clean root from"
-elif [ -n "$(find "$root_tar" -mtime -7 2>/dev/null)" ]; then
-  echo "the clean Debian 12 root comes from $root_tar"
-else
-  mkdir -p "$root_cache"
-  as_root rm -f "$root_cache"/debian12-root-*.tar "$root_tar.part"
-  echo "building a clean Debian 12 root from: $(printf '%s; ' "${debian_sources[@]}")"
-  if as_root mmdebstrap --variant=apt --format=tar "${apt_proxy[@]}" bookworm "$root_tar.part" \
-    "${debian_sources[@]}" >"$T/mmdebstrap.log" 2>&1 && as_root mv "$root_tar.part" "$root_tar"; then
-    echo "clean Debian 12 root built in $((SECONDS - start)) s"
-  else
-    as_root rm -f "$root_tar.part"
-    tail -n 20 "$T/mmdebstrap.log"
+wait "$ROOT_JOB"
+case $? in
+  0) cat "$T/root.log" ;;
+  1) fail "this machine's apt names no Debian 12 archive (bookworm main) to build a clean root from" ;;
+  *)
+    tail -n 20 "$T/root.log"
     fail "mmdebstrap could not build a Debian 12 root (is mmdebstrap there, the archive in reach?)"
-  fi
-fi
+    ;;
+esac
+ROOT_JOB=
 if [ -f "$root_tar" ]; then
   ROOT=$T/root
   as_root mkdir "$ROOT"
