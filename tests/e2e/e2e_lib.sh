@@ -149,6 +149,7 @@ e2e_focus_as() {
 }
 e2e_root_xid() { xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p'; }
 e2e_foreground_is() { [ "$(e2e_probe foreground)" = "$1" ]; }
+e2e_trainer_has_x_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$TRAINER_XID" ]; }
 # A click, the last resort, goes to the corner of its note, where a left click does nothing.
 e2e_focus_trainer() { e2e_focus_as "$TRAINER_XID" "$E2E_CAPTION" "$(e2e_trainer_point 370 156)"; }
 

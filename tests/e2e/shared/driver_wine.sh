@@ -18,10 +18,14 @@ drv_stop_target() {
 DRV_TRAINER_OUT=$E2E_TMP/trainer.out
 # The trainer with ARGS (and the caller's environment, e.g. LC_ALL=...), once its window shows;
 # sets TRAINER_PID, TRAINER_XID, and OUTER and CLIENT (its rectangles on the screen).
+# Wine gives the new window the X focus a moment after the X server shows it, and on a busy
+# machine that can come after a test has moved the focus on: the start is over once it has it.
+# (Wine's own foreground can stay empty, with a tray on the display.)
 drv_start_trainer() {
   e2e_spawn "$DRV_TRAINER_OUT" "$VT_TRAINER" "$@"
   TRAINER_PID=$SPAWNED_PID
-  vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry
+  vt_wait 30 e2e_has_trainer_window && TRAINER_XID=$(e2e_trainer_xid) && e2e_trainer_geometry &&
+    vt_wait 10 e2e_trainer_has_x_focus
 }
 drv_trainer_output() { cat "$DRV_TRAINER_OUT"; }
 drv_caption() { e2e_probe caption; }
