@@ -235,6 +235,11 @@ def main():
     dpi144 = {"startup": startups(out, "startup_dpi144.txt").get("dpi144", {}),
               "memory": memories(out, "memory_dpi144.txt", "modules.txt").get("trainer_dpi144", [])}
 
+    test_command = None
+    for row in rows(out, "test_command.txt"):
+        test_command = {"seconds": int(row[1]) / 1000, "status": int(row[2]),
+                        "cache_hits": int(row[3]), "cache_misses": int(row[4])}
+
     figures = {
         "run": {
             "finished": finished.isoformat(timespec="seconds"),
@@ -257,6 +262,7 @@ def main():
             "dpi144": dpi144,
             "pace": paces(out, "wine", paces_ms),
         },
+        "test_command": test_command,
         "native": {
             "startup": startups(out, "native_startup.txt"),
             "startup_openbox": startups(out, "native_startup_openbox.txt"),

@@ -26,6 +26,8 @@ EXE_32_BYTES = 48 * 1024  # the 32-bit executable: the product
 TYPE_CODE_US = 1000.0  # Typing the longest code (44 events), median
 TYPE_CODE_OVER_BARE = 1.05  # Typing against the same events as bare keybd_event calls
 OWN_CODE_OVER_BUILT_IN = 1.05  # A code of the player's own against a built-in one as long
+TEST_COMMAND_SECONDS = 360  # The test command from a clean clone, the compiler cache warm
+WARM_CACHE_SHARE = 0.9  # Warm: the compiler cache answers at least this share of compiles
 
 HERE = Path(__file__).resolve().parent
 FIGURES = HERE / "figures.json"
@@ -267,7 +269,21 @@ def verdicts(fig):
         rows.append([f"A code of the player's own / a built-in one as long (22 characters) <= "
                      f"{OWN_CODE_OVER_BUILT_IN:.2f}", f"{fmt(own)} / {fmt(built_in)} µs = "
                      f"{own / built_in:.3f}", met(own / built_in <= OWN_CODE_OVER_BUILT_IN)])
+    rows += test_command_rows(fig)
     return ["## Targets", "", *table(["Target", "Measured", "Met"], rows, "lll"), ""]
+
+
+def test_command_rows(fig):
+    run = fig.get("test_command")
+    if not run:
+        return []
+    compiles = run["cache_hits"] + run["cache_misses"]
+    warm = compiles > 0 and run["cache_hits"] / compiles >= WARM_CACHE_SHARE
+    return [[f"The test command from a clean clone, compiler cache warm, <= "
+             f"{TEST_COMMAND_SECONDS} s",
+             f"{fmt(run['seconds'])} s, exit status {run['status']}; the compiler cache answered "
+             f"{run['cache_hits']:,} of {compiles:,} compiles" + ("" if warm else " (not warm)"),
+             met(warm and run["status"] == 0 and run["seconds"] <= TEST_COMMAND_SECONDS)]]
 
 
 def against_floors(fig, build, floor_name):

@@ -9,8 +9,8 @@
 # benchmarks/report.py can make BENCHMARKS.md from it again without measuring.
 # Every program it runs is a target of the bench-win32, bench-win64 and bench-native presets,
 # which build in directories of their own (build/bench-*); it runs them under Wine on a private
-# virtual display and a prefix of its own, and natively on the same display. Takes ten minutes
-# or so.
+# virtual display and a prefix of its own, and natively on the same display. Last, the whole
+# test command from a clean clone. Takes sixteen minutes or so.
 # BENCH_STARTUP_RUNS, BENCH_NATIVE_STARTUP_RUNS, BENCH_MEMORY_RUNS, BENCH_STEP_RUNS,
 # BENCH_INJECT_REPS, BENCH_PACE_CODES (the longest code typed this many times at each pace) and
 # BENCH_IDLE_SECONDS change the counts; the memory runs count for the native build too.
@@ -429,6 +429,34 @@ vt_log "native idle cost: $idle_seconds s each"
 idle_native native-none without
 idle_native native-game without --game=their-game.exe
 idle_native native-bindings with
+
+# --- The test command as a newcomer runs it: from a clean clone of the last commit, in a folder
+# only its owner can enter, with no display of this run's (it starts its own). The compiler
+# cache's counts over the run tell whether it ran warm. BENCH_TEST_COMMAND=0 leaves it out.
+cache_counts() {
+  ccache --print-stats 2>/dev/null | awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ { hits += $2 }
+    $1 == "cache_miss" { misses = $2 } END { print hits + 0, misses + 0 }'
+}
+if [ "${BENCH_TEST_COMMAND:-1}" != 0 ]; then
+  vt_end_all
+  vt_wine_down
+  vt_stop_xvfb || true
+  vt_log "the test command from a clean clone"
+  clone=$(mktemp -d)
+  chmod 700 "$clone"
+  git clone -q "$VT_ROOT" "$clone/repo"
+  read -r hits misses <<<"$(cache_counts)"
+  test_began=$(now_us)
+  test_status=0
+  (cd "$clone/repo" && env -u DISPLAY -u WINEPREFIX bash scripts/test.sh) </dev/null \
+    >"$out/test_command.log" 2>&1 || test_status=$?
+  test_ms=$((($(now_us) - test_began) / 1000))
+  read -r hits_after misses_after <<<"$(cache_counts)"
+  echo "test_command $test_ms $test_status $((hits_after - hits)) $((misses_after - misses))" \
+    >"$out/test_command.txt"
+  rm -rf "$clone"
+  [ "$test_status" = 0 ] || vt_log "the test command failed in the clean clone: $out/test_command.log"
+fi
 
 # --- The figures, every run's, as JSON, kept beside the sources; and the report made from them.
 # Written aside first: a run that fails here leaves the last run's figures whole.
