@@ -448,7 +448,9 @@ if [ "${BENCH_TEST_COMMAND:-1}" != 0 ]; then
   read -r hits misses <<<"$(cache_counts)"
   test_began=$(now_us)
   test_status=0
-  (cd "$clone/repo" && env -u DISPLAY -u WINEPREFIX bash scripts/test.sh) </dev/null \
+  # In the environment a newcomer has: the language this run set for Wine would also change
+  # what the compilers and tools print, and the compiler cache counts it in every entry.
+  (cd "$clone/repo" && env -u DISPLAY -u WINEPREFIX -u LC_ALL bash scripts/test.sh) </dev/null \
     >"$out/test_command.log" 2>&1 || test_status=$?
   test_ms=$((($(now_us) - test_began) / 1000))
   read -r hits_after misses_after <<<"$(cache_counts)"
