@@ -40,8 +40,9 @@ root_mounts() {
     sort -r
 }
 cleanup() {
-  # The clean root's tarball is left whole or not at all.
+  # The clean root's tarball is left whole or not at all, and the second build's tree is in $T.
   [ -z "${ROOT_JOB:-}" ] || wait "$ROOT_JOB"
+  [ -z "${SECOND_JOB:-}" ] || wait "$SECOND_JOB"
   [ -z "${TRAINER_PID:-}" ] || kill "$TRAINER_PID" 2>/dev/null
   [ -z "$SHM" ] || rm -rf "$SHM"
   [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null
@@ -108,29 +109,28 @@ make_root_tar >"$T/root.log" 2>&1 &
 ROOT_JOB=$!
 
 # --- Two clean builds, apart in place (another file system where there is one to use), in the
-# length of their paths and in time, must give the same sums.
+# length of their paths and in time, must give the same sums; the first one's packages are the
+# ones checked.
 mkdir -p "$T/first"
 second=$T/second-tree-with-a-longer-path
 if [ -w /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 204800 ]; then
   SHM=$(mktemp -d /dev/shm/vt-release-check.XXXXXX) && second=$SHM/second-tree-with-a-longer-path
 fi
 mkdir -p "$second"
-for build in "$T/first" "$second"; do
-  start=$SECONDS
-  if ! TMPDIR=$build bash scripts/release.sh "$build/out" >"$build/log" 2>&1; then
-    cat "$build/log"
-    fail "release build in $build"
-    exit 1
+# build_release DIR: a release built in DIR, its log shown when it fails.
+build_release() {
+  local start=$SECONDS
+  if ! TMPDIR=$1 bash scripts/release.sh "$1/out" >"$1/log" 2>&1; then
+    cat "$1/log"
+    return 1
   fi
-  echo "release built in $build in $((SECONDS - start)) s"
-done
-cat "$T/first/out/SHA256SUMS"
-if cmp -s "$T/first/out/SHA256SUMS" "$second/out/SHA256SUMS"; then
-  ok "two clean builds in different directories give the same SHA256SUMS"
-else
-  fail "the two builds differ:"
-  diff "$T/first/out/SHA256SUMS" "$second/out/SHA256SUMS"
-fi
+  echo "release built in $1 in $((SECONDS - start)) s"
+}
+build_release "$T/first" || { fail "release build in $T/first"; exit 1; }
+# The second, started once the first is done, builds while the first one's packages are checked;
+# the sums are compared at the end.
+build_release "$second" >"$T/second.out" 2>&1 &
+SECOND_JOB=$!
 sums_match() { (cd "$1" && sha256sum --quiet -c SHA256SUMS); }
 expect "SHA256SUMS matches the packages" sums_match "$T/first/out"
 out=$T/first/out
@@ -608,6 +608,21 @@ else
   fail "--version under Wine shows no box titled '$CAPTION'"
 fi
 TRAINER_PID=
+
+# --- The second build, apart in place and in time, gives the same sums.
+wait "$SECOND_JOB"
+second_built=$?
+SECOND_JOB=
+cat "$T/second.out"
+cat "$T/first/out/SHA256SUMS"
+if [ "$second_built" != 0 ]; then
+  fail "release build in $second"
+elif cmp -s "$T/first/out/SHA256SUMS" "$second/out/SHA256SUMS"; then
+  ok "two clean builds in different directories give the same SHA256SUMS"
+else
+  fail "the two builds differ:"
+  diff "$T/first/out/SHA256SUMS" "$second/out/SHA256SUMS"
+fi
 
 echo "$PASSES passed, $FAILS failed"
 [ "$FAILS" = 0 ]
