@@ -1,5 +1,6 @@
 // Which program the user types into: the owner of the foreground window, followed through the
-// system's announcement and, since Wine never sends it, a light look a few times a second.
+// system's announcement, since Wine never sends it a light look a few times a second, and a look
+// just before a hotkey's key goes on, for a press made the moment the focus moved.
 
 #include <optional>
 
@@ -17,6 +18,7 @@ struct ForegroundWatch {
   WakeCallback callback = nullptr;
   void* context = nullptr;
   HWINEVENTHOOK hook = nullptr;
+  HHOOK keyboardHook = nullptr;
   UINT_PTR timer = 0;
   // The last answer, for the window it was read from: most looks find the same window.
   HWND window = nullptr;
@@ -56,6 +58,20 @@ void Notify() {
 
 void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { Notify(); }
 void CALLBACK OnCheckTimer(HWND, UINT, UINT_PTR, DWORD) { Notify(); }
+
+// The system holds each key event until this returns, and checks it against the hotkeys after:
+// a hotkey's key pressed the moment the focus left the game is looked at here first, so the
+// hotkeys are handed back before the press, which then goes on to the program in front, ahead
+// of the keys pressed after it. (Taken as a hotkey instead, the digit could only be typed again
+// once this program's thread woke, behind a key already gone on.) Only the user's presses are
+// looked at; this program's own typing passes straight through.
+LRESULT CALLBACK OnKeyboardEvent(int code, WPARAM message, LPARAM data) {
+  if (code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
+    const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+    if (!(event->flags & LLKHF_INJECTED) && win32::IsHotkeyKey(event->vkCode)) Notify();
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
 
 // The file name of the process's executable, as UTF-8 into `program`; false when the system
 // will not say it.
@@ -120,12 +136,19 @@ void WatchForeground(WakeCallback callback, void* context) {
     watch.hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                  &OnForegroundEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
   }
+  // Only while a game is named: then every key anyone presses passes through this thread.
+  if (callback && !watch.keyboardHook) {
+    watch.keyboardHook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, &OnKeyboardEvent, GetModuleHandleW(nullptr), 0);
+  }
   if (callback && !watch.timer)
     watch.timer = SetTimer(nullptr, 0, kForegroundCheckMs, &OnCheckTimer);
   if (!callback) {
     if (watch.hook) UnhookWinEvent(watch.hook);
+    if (watch.keyboardHook) UnhookWindowsHookEx(watch.keyboardHook);
     if (watch.timer) KillTimer(nullptr, watch.timer);
     watch.hook = nullptr;
+    watch.keyboardHook = nullptr;
     watch.timer = 0;
   }
 }

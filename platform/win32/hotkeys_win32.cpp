@@ -56,6 +56,13 @@ UINT SystemModifiers(std::uint8_t modifiers) {
 
 }  // namespace
 
+bool win32::IsHotkeyKey(DWORD virtualKey) {
+  for (std::size_t i = 0; i < service.keyCount; ++i) {
+    if (service.keys[i].key == virtualKey) return true;
+  }
+  return false;
+}
+
 void RegisterHotkeys(NativeHandle window, NativeHandle receiver,
                      std::span<const HotkeyChord> chords, std::span<std::int32_t> ids) {
   const HWND hwnd = win32::ToHwnd(window);

@@ -142,6 +142,10 @@ void WatchCommandEnd(HWND window);
 void StopWatchingCommandEnd();
 std::optional<bool> DescendsFromCommand(DWORD processId);
 
+// Whether `virtualKey` is the key of one of the hotkeys this program registered, held or
+// handed back.
+bool IsHotkeyKey(DWORD virtualKey);
+
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 

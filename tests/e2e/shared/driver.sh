@@ -24,8 +24,8 @@
 #   drv_numlock_on            Num Lock on, and seen on by the programs; back as it was at the end
 #   drv_target_text           prints what the target was typed since it was cleared
 #   drv_focus_target_and_press KEYS...
-#                             the target in front and KEYS pressed the moment it is, before the
-#                             trainer need have seen the focus move
+#                             the target in front and KEYS pressed the moment it is, with no
+#                             pause between them, before the trainer need have seen the focus move
 #   drv_start_game            the game: a window of another program that records what it is typed
 #   drv_game_name             prints the game's name as a player gives it (its file's, no .exe)
 #   drv_focus_game            the game in front with the keyboard focus

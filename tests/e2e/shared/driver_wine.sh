@@ -102,7 +102,7 @@ drv_run_options() {
 }
 
 drv_target_text() { e2e_probe text; }
-drv_focus_target_and_press() { drv_focus_target && xdotool key "$@"; }
+drv_focus_target_and_press() { drv_focus_target && xdotool key --delay 0 "$@"; }
 
 # The game reports the keys each of its ways of reading saw; what it was typed is what its
 # window messages saw, the way a text box reads the keyboard.

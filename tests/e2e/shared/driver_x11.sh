@@ -34,14 +34,15 @@ drv_target_text() { cat "$X_TYPED"; }
 drv_focus_target_and_press() { drv_focus_window "$TARGET_XID" "$@"; }
 
 # Through the window manager when one runs, as a click would, or straight from the server; KEYS,
-# if any, pressed from the same command with no pause. True if WINDOW has the focus afterwards.
+# if any, pressed from the same command with no pause before or between them. True if WINDOW
+# has the focus afterwards.
 drv_focus_window() {
   local window=$1 keys=("${@:2}")
   if vt_wm_up; then
-    xdotool windowactivate --sync "$window" ${keys[@]:+key "${keys[@]}"} 2>/dev/null &&
+    xdotool windowactivate --sync "$window" ${keys[@]:+key --delay 0 "${keys[@]}"} 2>/dev/null &&
       [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]
   else
-    xdotool windowfocus --sync "$window" ${keys[@]:+key "${keys[@]}"} 2>/dev/null &&
+    xdotool windowfocus --sync "$window" ${keys[@]:+key --delay 0 "${keys[@]}"} 2>/dev/null &&
       [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
   fi
 }
