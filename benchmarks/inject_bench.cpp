@@ -1,6 +1,7 @@
 // In-process timings of the trainer's key path against the real user32:
 //   type   the program's typist typing the longest code (22 characters, 44 key events), keys
-//          landing in a focused window of our own; and a code of the player's own as long
+//          landing in a focused window of our own; a code of the player's own as long; and the
+//          longest code again while a named game is watched for
 //   hotkey a WM_HOTKEY sent to the real trainer window until the feedback handler returns:
 //          the window hook, the feedback message, the trainer's OnHotkey and key 3's code typed
 // plus the pieces the typing is made of, so a slow total can be traced to its part.
@@ -204,6 +205,14 @@ int main(int argc, char** argv) {
                      }))
     return 1;
   CloseHandle(event);
+
+  // With a game named, every key press passes through the trainer's keyboard hook, its own
+  // typing included.
+  platform::WatchForeground([](void*) {}, nullptr);
+  if (!Measure(reps, {{"type_code_44_events_game_named",
+                       [] { app::ProgramTrainer().typist().Type(kLongestCode); }, drainLongest}}))
+    return 1;
+  platform::WatchForeground(nullptr, nullptr);
 
   // The real form, as the program loads it: its created event registers the digit hotkeys.
   platform::InitRuntime();

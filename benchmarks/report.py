@@ -56,6 +56,8 @@ INJECTION = [
     ("type_code_44_events", "Typing \"PUMPKINLANTERNSGLOWDIM\": 44 events"),
     ("type_own_code_44_events", "Typing a code of the player's own as long, "
                                 "\"pumpkinlanternsglowdim\": 44 events"),
+    ("type_code_44_events_game_named", "Typing \"PUMPKINLANTERNSGLOWDIM\" with a game named "
+                                       "(the keyboard hook in place)"),
     ("type_code_16_events", "Typing \"QUILTBOX\": 16 events"),
     ("hotkey_to_handler_return", "WM_HOTKEY to the trainer window, to handler return "
                                  "(typing \"QUILTBOX\" within)"),

@@ -73,6 +73,18 @@ LRESULT CALLBACK OnKeyboardEvent(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
+void HookKeyboard() {
+  if (watch.callback && !watch.keyboardHook) {
+    watch.keyboardHook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, &OnKeyboardEvent, GetModuleHandleW(nullptr), 0);
+  }
+}
+
+void UnhookKeyboard() {
+  if (watch.keyboardHook) UnhookWindowsHookEx(watch.keyboardHook);
+  watch.keyboardHook = nullptr;
+}
+
 // The file name of the process's executable, as UTF-8 into `program`; false when the system
 // will not say it.
 bool AddImageName(HANDLE process, ForegroundProgram& program) {
@@ -126,6 +138,14 @@ bool ReadForegroundProgram(ForegroundProgram& program) {
   return true;
 }
 
+win32::KeyboardWatchPause::KeyboardWatchPause() : resume_(watch.keyboardHook != nullptr) {
+  UnhookKeyboard();
+}
+
+win32::KeyboardWatchPause::~KeyboardWatchPause() {
+  if (resume_) HookKeyboard();
+}
+
 bool ThisProgramElevated() { return win32::ProcessElevated(GetCurrentProcess()).value_or(false); }
 
 void WatchForeground(WakeCallback callback, void* context) {
@@ -137,18 +157,14 @@ void WatchForeground(WakeCallback callback, void* context) {
                                  &OnForegroundEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
   }
   // Only while a game is named: then every key anyone presses passes through this thread.
-  if (callback && !watch.keyboardHook) {
-    watch.keyboardHook =
-        SetWindowsHookExW(WH_KEYBOARD_LL, &OnKeyboardEvent, GetModuleHandleW(nullptr), 0);
-  }
+  HookKeyboard();
   if (callback && !watch.timer)
     watch.timer = SetTimer(nullptr, 0, kForegroundCheckMs, &OnCheckTimer);
   if (!callback) {
     if (watch.hook) UnhookWinEvent(watch.hook);
-    if (watch.keyboardHook) UnhookWindowsHookEx(watch.keyboardHook);
+    UnhookKeyboard();
     if (watch.timer) KillTimer(nullptr, watch.timer);
     watch.hook = nullptr;
-    watch.keyboardHook = nullptr;
     watch.timer = 0;
   }
 }

@@ -30,6 +30,7 @@ INPUT KeyEvent(Key key, bool up) {
 // What SendInput returns is how many events it put in; it puts in none while a secure desktop
 // (a UAC prompt, Ctrl+Alt+Del, the lock screen) has the input.
 std::size_t Send(const INPUT* events, std::size_t count) {
+  const win32::KeyboardWatchPause pause;
   return SendInput(static_cast<UINT>(count), const_cast<INPUT*>(events), sizeof(INPUT));
 }
 

@@ -146,6 +146,20 @@ std::optional<bool> DescendsFromCommand(DWORD processId);
 // handed back.
 bool IsHotkeyKey(DWORD virtualKey);
 
+// While one lives, the keyboard hook that watches for the game losing the focus stands aside:
+// this program's own key events would each wait for that hook, in this very thread, under Wine
+// ten times as long as the event itself takes.
+class KeyboardWatchPause {
+ public:
+  KeyboardWatchPause();
+  ~KeyboardWatchPause();
+  KeyboardWatchPause(const KeyboardWatchPause&) = delete;
+  KeyboardWatchPause& operator=(const KeyboardWatchPause&) = delete;
+
+ private:
+  bool resume_;
+};
+
 inline HWND ToHwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 inline COLORREF ToColorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 
