@@ -1,6 +1,7 @@
-// Which program the user types into: the owner of the foreground window, followed through the
-// system's announcement, since Wine never sends it a light look a few times a second, and a look
-// just before a hotkey's key goes on, for a press made the moment the focus moved.
+// Which program the user types into: the owner of the foreground window. It is followed through
+// the system's announcement; through a light look a few times a second, since Wine never sends
+// that; and through a look just before a hotkey's key goes on, for a press made the moment the
+// focus moved.
 
 #include <optional>
 

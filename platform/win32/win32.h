@@ -147,8 +147,8 @@ std::optional<bool> DescendsFromCommand(DWORD processId);
 bool IsHotkeyKey(DWORD virtualKey);
 
 // While one lives, the keyboard hook that watches for the game losing the focus stands aside:
-// this program's own key events would each wait for that hook, in this very thread, under Wine
-// ten times as long as the event itself takes.
+// this program's own key events would each wait for that hook, in this very thread: under Wine
+// about ten times as long as the event itself takes.
 class KeyboardWatchPause {
  public:
   KeyboardWatchPause();
