@@ -68,6 +68,10 @@ else
   vt_wait 30 e2e_has_trainer_window && drv_trainer_alive &&
     check_pass "elevated start: runs in its place" ||
     check_fail "elevated start: no trainer runs after the replacement"
+  # Wine gives the new window the X focus a moment after it shows; moving the focus to the
+  # target before then would see it taken back, and the code typed into the trainer's window.
+  TRAINER_XID=$(e2e_trainer_xid)
+  vt_wait 10 e2e_trainer_has_x_focus
   vt_stop "$watcher"
   most=$(tr -d '\r' <"$watch" | tail -1)
   [ "$most" = 1 ] && check_pass "elevated start: one trainer window at a time" ||
