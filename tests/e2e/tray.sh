@@ -131,12 +131,16 @@ else
   xdotool mousemove --window "$ICON" 8 8 click 1
   vt_wait 10 drv_trainer_shown && check_pass "$what: a click on the icon shows the window" ||
     check_fail "$what: a click on the icon did not show the window"
+  # Wine gives the shown window the X focus a moment later; Alt+F4 must reach the program.
+  TRAINER_XID=$(e2e_trainer_xid)
+  vt_wait 10 e2e_trainer_has_x_focus
   # The program closed, the trainer ends with it, and its icon goes.
   TARGET_XID=$(e2e_target_xid)
   drv_focus_target && xdotool key alt+F4
-  drv_wait_trainer_exit 15 && vt_wait 10 tray_empty &&
+  drv_wait_trainer_exit 15 && vt_wait 10 tray_empty && ! e2e_has_target_window &&
     check_pass "$what: closed, it ends the trainer, and no icon is left" ||
-    check_fail "$what: after it closed: exit code $EXIT_CODE, $(tray_icons | wc -l) icons left"
+    check_fail "$what: after it closed: exit code $EXIT_CODE, $(tray_icons | wc -l) icons left, $(
+      e2e_has_target_window && echo "the program still shown" || echo "the program gone")"
 fi
 drv_stop_trainer
 
