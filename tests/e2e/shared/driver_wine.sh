@@ -171,7 +171,12 @@ drv_double_click() {
 }
 drv_trainer_hidden() { e2e_probe window | grep -qx 'visible 0'; }
 drv_trainer_shown() { e2e_probe window | grep -qx 'visible 1'; }
-drv_trainer_in_front() { e2e_foreground_is "$E2E_CAPTION"; }
+# Wine's foreground and the X focus both: a window just shown takes the X focus a moment after
+# Wine makes it the foreground, and keys pressed before then go to the window that had it.
+drv_trainer_in_front() {
+  e2e_foreground_is "$E2E_CAPTION" &&
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(e2e_trainer_xid)" ]
+}
 DRV_FRONT_ON_SHOW=1
 
 # The probe posts the close request the moment the key goes down. For Esc the trainer is made
